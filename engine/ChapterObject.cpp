@@ -7,7 +7,7 @@ TKivoChapter::TKivoChapter(TKivoOwner* owner)
     : Templates(KivoMaxTemplates), TemplateWeights(KivoMaxTemplates, 0), Owner(owner)
 {
     // One entry per per-load table until the first load replaces them.
-    SizeModel(1);
+    SizeModel(1, 1);
 }
 
 TKivoChapter::~TKivoChapter()
@@ -50,7 +50,6 @@ void TKivoChapter::SetGauge(int position)
 
 void TKivoChapter::ReleaseModel()
 {
-    Capacity = 0;
     StartPairFreq = {};
     EndPairFreq = {};
     StartPairs = {};
@@ -63,18 +62,19 @@ void TKivoChapter::ReleaseModel()
     }
 }
 
-// Creates the per-load tables with `capacity` cleared entries each.
-void TKivoChapter::SizeModel(int capacity)
+// Sets Capacity and starts the per-load tables with `entries` cleared entries
+// each. The tables then grow with the model, never past Capacity.
+void TKivoChapter::SizeModel(int capacity, int entries)
 {
     Capacity = capacity;
-    StartPairFreq.assign(capacity, 0);
-    EndPairFreq.assign(capacity, 0);
-    StartPairs.assign(capacity, TElementPair{});
-    EndPairs.assign(capacity, TElementPair{});
-    EndPrev1.assign(capacity, {});
-    EndPrev2.assign(capacity, {});
+    StartPairFreq.assign(entries, 0);
+    EndPairFreq.assign(entries, 0);
+    StartPairs.assign(entries, TElementPair{});
+    EndPairs.assign(entries, TElementPair{});
+    EndPrev1.assign(entries, {});
+    EndPrev2.assign(entries, {});
     for (int code = 0; code < KivoCodes; ++code) {
-        ShapeFreq[code].assign(capacity, 0);
-        Shapes[code].assign(capacity, std::string());
+        ShapeFreq[code].assign(entries, 0);
+        Shapes[code].assign(entries, std::string());
     }
 }

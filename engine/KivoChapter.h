@@ -81,7 +81,7 @@ public:
     std::string Date;           // at most 64
     std::string Topic;          // at most 16; "0" for none
     int NameCount = 0;
-    int Capacity = 1;           // entries of every per-load table
+    int Capacity = 1;           // bound of every per-load table
     int VowelCount = 0;         // at most 99
     int ConsonantCount = 0;     // at most 1023
     bool StructGen = false;
@@ -110,22 +110,24 @@ public:
     std::array<std::array<int, KivoColumns>, KivoConsonantRows> ConsonantPositions{};
     int StartPairCount = 0;
     int EndPairCount = 0;
-    std::vector<int> StartPairFreq;            // [Capacity]
-    std::vector<int> EndPairFreq;              // [Capacity]
-    std::vector<TElementPair> StartPairs;      // [Capacity]
-    std::vector<TElementPair> EndPairs;        // [Capacity]
+    // Per-load tables: they hold exactly the entries in use (StartPairCount,
+    // EndPairCount, ShapeCount[code]), never more than Capacity.
+    std::vector<int> StartPairFreq;
+    std::vector<int> EndPairFreq;
+    std::vector<TElementPair> StartPairs;
+    std::vector<TElementPair> EndPairs;
     std::array<int, KivoLetterStats> MinDist{};
     std::array<int, KivoLetterStats> MaxFreq{};
     std::array<int, KivoCodes> StructureFreq{};
     std::array<int, KivoCodes> ShapeCount{};
-    std::array<std::vector<int>, KivoCodes> ShapeFreq;          // rows of [Capacity]
-    std::array<std::vector<std::string>, KivoCodes> Shapes;     // rows of [Capacity]
+    std::array<std::vector<int>, KivoCodes> ShapeFreq;          // rows of ShapeCount[code]
+    std::array<std::vector<std::string>, KivoCodes> Shapes;     // rows of ShapeCount[code]
     std::array<std::array<std::uint8_t, KivoClasses>, KivoVowelRows> VowelAfterCons{};
     std::array<std::array<std::uint8_t, KivoVowelRows>, KivoClasses> ConsAfterVowel{};
     std::array<std::array<std::uint8_t, KivoClasses>, KivoClasses> ConsAfterCons{};
     std::array<std::array<std::uint8_t, KivoVowelRows>, KivoVowelRows> VowelAfterVowel{};
-    std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev1;   // [Capacity]
-    std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev2;   // [Capacity]
+    std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev1;   // [EndPairCount]
+    std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev2;   // [EndPairCount]
     std::string HeaderText;     // at most 2048
     std::FILE* LogFile = nullptr;
     std::uint8_t YMode = 0;     // 0, 1 (Y:CON) or 2 (Y:SEMI)
@@ -176,14 +178,17 @@ private:
     void RaiseGauge();
     void SetGauge(int position);
     void ReleaseModel();
-    void SizeModel(int capacity);
+    void SizeModel(int capacity, int entries = 0);
     bool ReadHeaderTags();
+    bool ReadCompileTags(TLoadState& load);
+    void AddTemplate(const std::string& text, int weight);
     bool ReadSpecialConsonants(const std::string& value);
     bool ReadTemplates();
     void ReadGenOpt(const std::string& value);
     bool PrepareNames(TLoadState& load);
     bool Compile(TLoadState& load);
     void ClearModel(TLoadState& load);
+    void ClearFixedTables();
     void LearnLetterStatistics(const TLoadState& load);
     void BuildElementStrings(TLoadState& load);
     bool LearnElements(TLoadState& load);
@@ -193,7 +198,10 @@ private:
     void CountPositions(const TLoadState& load);
     int ContextSlot(int element) const;
     int ConsonantClass(char c) const;
-    bool IsMultiElement(const std::string& element, bool multi) const;
+    // A vowel element of three characters with a consonant in the middle.
+    bool IsMultiElement(const std::string& element) const;
+    // A consonant element with its special-consonant digits written out.
+    std::string ExpandSpecials(const std::string& element) const;
 
     // ---- Helpers of the generator ----
 };
