@@ -1,0 +1,45 @@
+// Portable rows: plain C++ for any processor, 16-bit blends two pixels per 32-bit word and the
+// 5-5-5 night effect four pixels per 64-bit word.
+#include "PixelRules.h"
+#include "RowKernels.h"
+
+namespace mirlox {
+namespace {
+
+template <u32 M>
+void AlphaRow16(u8* d, const u8* s, usize width) {
+  AlphaPairs16<M>(d, s, width / 2);
+  if (width % 2) AlphaOdd16<M>(d + (width - 1) * 2, s + (width - 1) * 2);
+}
+
+void AlphaRow24(u8* d, const u8* s, usize width) { AlphaPixels24(d, s, width); }
+void AlphaRow32(u8* d, const u8* s, usize width) { AlphaPixels32(d, s, width); }
+
+void NightRow555(u8* p, usize width) {
+  constexpr u64 mask = 0x3DEF3DEF3DEF3DEFull;
+  constexpr u64 add = 0x2800280028002800ull;
+  const usize words = width / 4;
+  for (usize i = 0; i < words; ++i, p += 8) Store64(p, ((Load64(p) >> 1) & mask) + add);
+  NightPixels555(p, width % 4);
+}
+
+void NightRow565(u8* p, usize width) {
+  const usize grouped = width - width % 4;
+  NightGroups565(p, grouped);
+  NightTail565(p + grouped * 2, width % 4);
+}
+
+void NightRow24(u8* p, usize width) { NightPixels24(p, width); }
+void NightRow32(u8* p, usize width) { NightPixels32(p, width); }
+
+const RowKernels kPortable = {
+    "portable",
+    {AlphaRow16<kHalf555>, AlphaRow16<kHalf565>, nullptr, AlphaRow24, AlphaRow32},
+    {NightRow555, NightRow565, nullptr, NightRow24, NightRow32},
+};
+
+}  // namespace
+
+const RowKernels& PortableKernels() { return kPortable; }
+
+}  // namespace mirlox
