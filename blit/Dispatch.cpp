@@ -5,9 +5,6 @@
 namespace mirlox {
 
 #if MIRLOX_X86_ROWS
-extern const RowKernels kSse2Rows;
-extern const RowKernels kAvx2Rows;
-
 const RowKernels* Sse2Kernels() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("sse2") ? &kSse2Rows : nullptr;

@@ -35,6 +35,11 @@ const RowKernels* Avx2Kernels();
 // The widest table this processor runs.
 const RowKernels& BestKernels();
 
+// The tables of the x86 files (built with wider instructions); handed out only by the
+// functions above, after asking the processor.
+extern const RowKernels kSse2Rows;
+extern const RowKernels kAvx2Rows;
+
 // The exported routines, with the table given.
 std::int32_t BltAlphaWith(const RowKernels& rows, void* dst, const void* src, std::int32_t width,
                           std::int32_t height, std::int32_t srcPitch, std::int32_t dstPitch, BltFormat format);

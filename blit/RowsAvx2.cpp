@@ -41,7 +41,6 @@ struct V256 {
 
 }  // namespace
 
-extern const RowKernels kAvx2Rows;
 constinit const RowKernels kAvx2Rows = SimdKernels<V256>("avx2");
 
 }  // namespace mirlox

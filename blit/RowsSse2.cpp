@@ -39,7 +39,6 @@ struct V128 {
 
 }  // namespace
 
-extern const RowKernels kSse2Rows;
 constinit const RowKernels kSse2Rows = SimdKernels<V128>("sse2");
 
 }  // namespace mirlox

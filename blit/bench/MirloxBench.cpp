@@ -100,8 +100,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintSummary(const std::map<std::string, double>& t) {
-  std::printf("\n%-7s %-4s %-10s %11s %11s %9s %11s %9s\n", "routine", "fmt", "frame", "mirlox us", "memcpy us",
-              "x memcpy", "plain us", "speedup");
+  std::printf("\n%-7s %-4s %-10s %10s %10s %9s %10s %9s %12s\n", "routine", "fmt", "frame", "mirlox us", "memcpy us",
+              "x memcpy", "plain us", "x faster", "portable us");
   for (bool blend : {true, false})
     for (int format : kFormats)
       for (Size size : kSizes) {
@@ -111,8 +111,8 @@ void PrintSummary(const std::map<std::string, double>& t) {
         };
         const double fast = at("mirlox"), copy = at("memcpy"), slow = at("plain");
         if (fast <= 0 || copy <= 0 || slow <= 0) continue;
-        std::printf("%-7s %-4s %4dx%-5d %11.1f %11.1f %9.2f %11.1f %9.2f\n", blend ? "blend" : "night",
-                    FormatName(format), size.w, size.h, fast, copy, fast / copy, slow, slow / fast);
+        std::printf("%-7s %-4s %4dx%-5d %10.1f %10.1f %9.2f %10.1f %9.2f %12.1f\n", blend ? "blend" : "night",
+                    FormatName(format), size.w, size.h, fast, copy, fast / copy, slow, slow / fast, at("portable"));
       }
   std::printf("targets: blend <= 2.00 x memcpy, night <= 1.50 x memcpy, 16-bit formats >= 3.00 x plain\n");
 }
