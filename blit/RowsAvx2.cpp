@@ -31,6 +31,8 @@ struct V256 {
   static T CmpEq16(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
   static T CmpEq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
   static T CmpGt16(T a, T b) { return _mm256_cmpgt_epi16(a, b); }
+  static bool NoneSet(T mask) { return _mm256_movemask_epi8(mask) == 0; }
+  static bool AllSet(T mask) { return _mm256_movemask_epi8(mask) == -1; }
   // Byte shifts across the pair of vectors; alignr works per 128-bit lane, so the lane that
   // straddles the two vectors is built first with a lane permute.
   template <int N>

@@ -64,6 +64,18 @@ void SimdAlphaRow24(u8* d, const u8* s, usize width) {
     const auto s0 = V::Load(sp), s1 = V::Load(sp + kB), s2 = V::Load(sp + 2 * kB);
     const auto d0 = V::Load(dp), d1 = V::Load(dp + kB), d2 = V::Load(dp + 2 * kB);
     const auto z0 = V::CmpEq8(s0, zero), z1 = V::CmpEq8(s1, zero), z2 = V::CmpEq8(s2, zero);
+    const auto b0 = V::Add8(V::And(V::Srl16(d0), half), V::And(V::Srl16(s0), half));
+    const auto b1 = V::Add8(V::And(V::Srl16(d1), half), V::And(V::Srl16(s1), half));
+    const auto b2 = V::Add8(V::And(V::Srl16(d2), half), V::And(V::Srl16(s2), half));
+    // Whole blocks of opaque or of transparent pixels are common in pictures and skip the
+    // per-pixel mask, which costs more than the blend itself.
+    if (V::NoneSet(V::Or(V::Or(z0, z1), z2))) {
+      V::Store(dp, b0);
+      V::Store(dp + kB, b1);
+      V::Store(dp + 2 * kB, b2);
+      continue;
+    }
+    if (V::AllSet(V::And(V::And(z0, z1), z2))) continue;
     // On the first byte of each pixel: all three of its source bytes are 0.
     const auto a0 = V::And(V::And(z0, lead0), V::And(V::template Down<1>(z0, z1), V::template Down<2>(z0, z1)));
     const auto a1 = V::And(V::And(z1, lead1), V::And(V::template Down<1>(z1, z2), V::template Down<2>(z1, z2)));
@@ -72,9 +84,6 @@ void SimdAlphaRow24(u8* d, const u8* s, usize width) {
     const auto c0 = V::Or(a0, V::Or(V::template Up<1>(zero, a0), V::template Up<2>(zero, a0)));
     const auto c1 = V::Or(a1, V::Or(V::template Up<1>(a0, a1), V::template Up<2>(a0, a1)));
     const auto c2 = V::Or(a2, V::Or(V::template Up<1>(a1, a2), V::template Up<2>(a1, a2)));
-    const auto b0 = V::Add8(V::And(V::Srl16(d0), half), V::And(V::Srl16(s0), half));
-    const auto b1 = V::Add8(V::And(V::Srl16(d1), half), V::And(V::Srl16(s1), half));
-    const auto b2 = V::Add8(V::And(V::Srl16(d2), half), V::And(V::Srl16(s2), half));
     V::Store(dp, V::Select(c0, d0, b0));
     V::Store(dp + kB, V::Select(c1, d1, b1));
     V::Store(dp + 2 * kB, V::Select(c2, d2, b2));

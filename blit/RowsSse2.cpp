@@ -29,6 +29,8 @@ struct V128 {
   static T CmpEq16(T a, T b) { return _mm_cmpeq_epi16(a, b); }
   static T CmpEq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
   static T CmpGt16(T a, T b) { return _mm_cmpgt_epi16(a, b); }
+  static bool NoneSet(T mask) { return _mm_movemask_epi8(mask) == 0; }
+  static bool AllSet(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
   // Bytes of the pair (a low, b high) moved N places towards the low end: byte j = byte j + N.
   template <int N>
   static T Down(T a, T b) { return _mm_or_si128(_mm_srli_si128(a, N), _mm_slli_si128(b, 16 - N)); }

@@ -96,6 +96,29 @@ TEST_P(ReferenceTest, WideRowsMatchPlainRules) {
     }
 }
 
+// Source rows in long runs of transparent pixels, of pixels without a zero byte, and of mixed
+// pixels, so whole vectors of each kind occur.
+TEST_P(ReferenceTest, BlendOfUniformRunsMatchesPlainRules) {
+  std::mt19937 rng(11);
+  for (int format : kFormats)
+    for (int run : {5, 37, 100}) {
+      const int bpp = BytesPerPixel(format), w = 300, h = 2;
+      Canvas dst(bpp, w, h, 3, false, 5), src(bpp, w, h, 0, false, 9);
+      dst.Fill(rng);
+      src.Fill(rng);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int kind = (x / run + y) % 3;
+          std::uint8_t* p = src.First() + y * src.Pitch() + x * bpp;
+          for (int b = 0; b < bpp && kind < 2; ++b) p[b] = kind == 0 ? 0 : std::uint8_t(rng() | 1);
+        }
+      Canvas want = dst;
+      plain::Alpha(want.First(), src.First(), w, h, src.Pitch(), dst.Pitch(), format);
+      GetParam().Alpha(dst.First(), src.First(), w, h, src.Pitch(), dst.Pitch(), format);
+      EXPECT_EQ(FirstDifference(dst, want), "") << "format " << format << " runs of " << run;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ReferenceTest, testing::ValuesIn(AllPaths()), PathName);
 
 }  // namespace
