@@ -47,11 +47,12 @@ inline void Store64(u8* p, u64 v) {
 
 // 16-bit pixels go in pairs, one 32-bit word each (left pixel low). A transparent pair stays;
 // otherwise a transparent half borrows the destination's half, so that pixel only loses the
-// low bit of each channel.
+// low bit of each channel. `n` pixels from the start of a pair; when n is odd the last one
+// (always the last of its row) is done alone, and transparent means untouched.
 template <u32 M>
-inline void AlphaPairs16(u8* d, const u8* s, usize pairs) {
+inline void AlphaPixels16(u8* d, const u8* s, usize n) {
   constexpr u32 mm = M | M << 16;
-  for (usize i = 0; i < pairs; ++i, d += 4, s += 4) {
+  for (usize i = 0; i + 2 <= n; i += 2, d += 4, s += 4) {
     u32 sp = Load32(s);
     if (sp == 0) continue;
     const u32 dp = Load32(d);
@@ -59,13 +60,10 @@ inline void AlphaPairs16(u8* d, const u8* s, usize pairs) {
     if ((sp >> 16) == 0) sp |= dp & 0xFFFF0000;
     Store32(d, ((dp >> 1) & mm) + ((sp >> 1) & mm));
   }
-}
-
-// The last pixel of an odd row is done alone; transparent means untouched.
-template <u32 M>
-inline void AlphaOdd16(u8* d, const u8* s) {
-  const u32 sp = Load16(s);
-  if (sp != 0) Store16(d, ((sp >> 1) & M) + ((Load16(d) >> 1) & M));
+  if (n % 2) {
+    const u32 sp = Load16(s);
+    if (sp != 0) Store16(d, ((sp >> 1) & M) + ((Load16(d) >> 1) & M));
+  }
 }
 
 inline void AlphaPixels24(u8* d, const u8* s, usize n) {

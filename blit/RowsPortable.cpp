@@ -6,12 +6,6 @@
 namespace mirlox {
 namespace {
 
-template <u32 M>
-void AlphaRow16(u8* d, const u8* s, usize width) {
-  AlphaPairs16<M>(d, s, width / 2);
-  if (width % 2) AlphaOdd16<M>(d + (width - 1) * 2, s + (width - 1) * 2);
-}
-
 void AlphaRow24(u8* d, const u8* s, usize width) { AlphaPixels24(d, s, width); }
 void AlphaRow32(u8* d, const u8* s, usize width) { AlphaPixels32(d, s, width); }
 
@@ -34,7 +28,7 @@ void NightRow32(u8* p, usize width) { NightPixels32(p, width); }
 
 const RowKernels kPortable = {
     "portable",
-    {AlphaRow16<kHalf555>, AlphaRow16<kHalf565>, nullptr, AlphaRow24, AlphaRow32},
+    {AlphaPixels16<kHalf555>, AlphaPixels16<kHalf565>, nullptr, AlphaRow24, AlphaRow32},
     {NightRow555, NightRow565, nullptr, NightRow24, NightRow32},
 };
 

@@ -23,27 +23,31 @@ constexpr Pattern96 EveryThirdByte(usize offset, u8 value) {
 constexpr Pattern96 kPixelLead = EveryThirdByte(0, 0xFF);  // the first byte of every 24-bit pixel
 constexpr Pattern96 kNightAdd24 = EveryThirdByte(2, 0x20);  // +32 on byte 2 of every 24-bit pixel
 
+// A blend row whose pixels each sit within one vector lane: `scalar(d, s, n)` does n pixels one
+// by one, `vector(dv, sv)` a vector of them; the head goes in steps of `Step` pixels.
+template <class V, usize Bpp, usize Step, class Scalar, class Vector>
+void SimdBlendRow(u8* d, const u8* s, usize width, Scalar scalar, Vector vector) {
+  constexpr usize kPixels = V::kBytes / Bpp;
+  const usize head = PixelsToAlign(d, Bpp, Step, V::kBytes, width);
+  scalar(d, s, head);
+  usize i = head;
+  for (; i + kPixels <= width; i += kPixels)
+    V::Store(d + Bpp * i, vector(V::Load(d + Bpp * i), V::Load(s + Bpp * i)));
+  scalar(d + Bpp * i, s + Bpp * i, width - i);
+}
+
 template <class V, u32 M>
 void SimdAlphaRow16(u8* d, const u8* s, usize width) {
-  constexpr usize kPixels = V::kBytes / 2;
-  // Whole pairs before the body, so every 32-bit lane holds one pair.
-  const usize head = PixelsToAlign(d, 2, 2, V::kBytes, width);
-  AlphaPairs16<M>(d, s, head / 2);
   const auto mask = V::Set16(M);
   const auto zero = V::Zero();
-  usize i = head;
-  for (; i + kPixels <= width; i += kPixels) {
-    const auto sv = V::Load(s + 2 * i);
-    const auto dv = V::Load(d + 2 * i);
+  // Whole pairs before the body, so every 32-bit lane holds one pair.
+  SimdBlendRow<V, 2, 2>(d, s, width, AlphaPixels16<M>, [&](auto dv, auto sv) {
     const auto clearPixel = V::CmpEq16(sv, zero);
     const auto clearPair = V::CmpEq32(sv, zero);
     const auto borrowed = V::Or(sv, V::And(clearPixel, dv));
     const auto blend = V::Add16(V::And(V::Srl16(dv), mask), V::And(V::Srl16(borrowed), mask));
-    V::Store(d + 2 * i, V::Select(clearPair, dv, blend));
-  }
-  const usize rest = width - i;
-  AlphaPairs16<M>(d + 2 * i, s + 2 * i, rest / 2);
-  if (rest % 2) AlphaOdd16<M>(d + 2 * (width - 1), s + 2 * (width - 1));
+    return V::Select(clearPair, dv, blend);
+  });
 }
 
 template <class V>
@@ -93,51 +97,42 @@ void SimdAlphaRow24(u8* d, const u8* s, usize width) {
 
 template <class V>
 void SimdAlphaRow32(u8* d, const u8* s, usize width) {
-  constexpr usize kPixels = V::kBytes / 4;
-  const usize head = PixelsToAlign(d, 4, 1, V::kBytes, width);
-  AlphaPixels32(d, s, head);
   const auto colour = V::Set32(0xFFFFFF);
   const auto half = V::Set32(kHalf24);
   const auto zero = V::Zero();
-  usize i = head;
-  for (; i + kPixels <= width; i += kPixels) {
-    const auto sv = V::Load(s + 4 * i);
-    const auto dv = V::Load(d + 4 * i);
+  SimdBlendRow<V, 4, 1>(d, s, width, AlphaPixels32, [&](auto dv, auto sv) {
     const auto clear = V::CmpEq32(V::And(sv, colour), zero);
-    const auto blend = V::Add32(V::And(V::Srl32(dv), half), V::And(V::Srl32(sv), half));
-    V::Store(d + 4 * i, V::Select(clear, dv, blend));
-  }
-  AlphaPixels32(d + 4 * i, s + 4 * i, width - i);
+    return V::Select(clear, dv, V::Add32(V::And(V::Srl32(dv), half), V::And(V::Srl32(sv), half)));
+  });
+}
+
+// A row changed pixel by pixel in place, each pixel within one vector lane: `scalar(p, n)` does
+// n pixels one by one, `vector(v)` a vector of them.
+template <class V, usize Bpp, class Scalar, class Vector>
+void SimdMapRow(u8* p, usize width, Scalar scalar, Vector vector) {
+  constexpr usize kPixels = V::kBytes / Bpp;
+  const usize head = PixelsToAlign(p, Bpp, 1, V::kBytes, width);
+  scalar(p, head);
+  usize i = head;
+  for (; i + kPixels <= width; i += kPixels) V::Store(p + Bpp * i, vector(V::Load(p + Bpp * i)));
+  scalar(p + Bpp * i, width - i);
 }
 
 template <class V>
 void SimdNightRow555(u8* p, usize width) {
-  constexpr usize kPixels = V::kBytes / 2;
-  const usize head = PixelsToAlign(p, 2, 1, V::kBytes, width);
-  NightPixels555(p, head);
   const auto mask = V::Set16(kHalf555);
   const auto add = V::Set16(0x2800);
-  usize i = head;
-  for (; i + kPixels <= width; i += kPixels)
-    V::Store(p + 2 * i, V::Add16(V::And(V::Srl16(V::Load(p + 2 * i)), mask), add));
-  NightPixels555(p + 2 * i, width - i);
+  SimdMapRow<V, 2>(p, width, NightPixels555, [&](auto v) { return V::Add16(V::And(V::Srl16(v), mask), add); });
 }
 
 template <class V>
 void SimdNightRow565(u8* p, usize width) {
-  constexpr usize kPixels = V::kBytes / 2;
   const usize grouped = width - width % 4;
-  const usize head = PixelsToAlign(p, 2, 1, V::kBytes, grouped);
-  NightGroups565(p, head);
   const auto mask = V::Set16(kHalf565);
   const auto zero = V::Zero();
-  usize i = head;
-  for (; i + kPixels <= grouped; i += kPixels) {
-    const auto v = V::Load(p + 2 * i);
-    // The signed compare gives -1 where the +1 belongs.
-    V::Store(p + 2 * i, V::Sub16(V::And(V::Srl16(v), mask), V::CmpGt16(v, zero)));
-  }
-  NightGroups565(p + 2 * i, grouped - i);
+  // In the groups the signed compare gives -1 where the +1 belongs.
+  SimdMapRow<V, 2>(p, grouped, NightGroups565,
+                   [&](auto v) { return V::Sub16(V::And(V::Srl16(v), mask), V::CmpGt16(v, zero)); });
   NightTail565(p + 2 * grouped, width % 4);
 }
 
@@ -163,15 +158,9 @@ void SimdNightRow24(u8* p, usize width) {
 
 template <class V>
 void SimdNightRow32(u8* p, usize width) {
-  constexpr usize kPixels = V::kBytes / 4;
-  const usize head = PixelsToAlign(p, 4, 1, V::kBytes, width);
-  NightPixels32(p, head);
   const auto mask = V::Set32(0x7F7F7F7F);
   const auto add = V::Set32(0x200000);
-  usize i = head;
-  for (; i + kPixels <= width; i += kPixels)
-    V::Store(p + 4 * i, V::Add32(V::And(V::Srl32(V::Load(p + 4 * i)), mask), add));
-  NightPixels32(p + 4 * i, width - i);
+  SimdMapRow<V, 4>(p, width, NightPixels32, [&](auto v) { return V::Add32(V::And(V::Srl32(v), mask), add); });
 }
 
 template <class V>
