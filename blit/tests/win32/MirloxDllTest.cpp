@@ -1,8 +1,10 @@
 // Mirlox.dll as an outside 32-bit caller uses it: loaded by name, both routines found by their
 // plain names, called through hand-pushed stdcall frames on every stack alignment, and checked
-// against exact values and the plain per-pixel rules. Prints one line per failure; exit code 0
-// when every case passes.
+// against exact values and the plain per-pixel rules. The same cases then run on each row table
+// of the 32-bit build directly, so every path is tested in 32-bit code, not only the one this
+// processor picks. Prints one line per failure; exit code 0 when every case passes.
 #include "PlainBlit.h"
+#include "RowKernels.h"
 
 #include <windows.h>
 
@@ -54,9 +56,12 @@ void CallRaw(RawCall* c) {
 
 std::int32_t Arg(const void* p) { return std::int32_t(reinterpret_cast<std::uintptr_t>(p)); }
 
-struct Library {
-  void* alpha = nullptr;
-  void* noche = nullptr;
+// What the cases run on: the DLL's exports through raw stdcall frames, or one row table.
+struct Target {
+  std::string name;
+  void* alpha;
+  void* noche;
+  const mirlox::RowKernels* rows;
 };
 
 int failures = 0;
@@ -67,27 +72,38 @@ void Fail(const std::string& what) {
   std::printf("FAIL %s\n", what.c_str());
 }
 
-// Calls through the raw frame on all four stack skews (each on fresh copies of the buffers)
-// and checks the stack, the result and the bytes; `dst` and `src` hold the whole buffers.
-void Check(const std::string& name, void* fn, int count, const std::int32_t* argsTemplate, Bytes dst, Bytes src,
-           std::size_t dstFirst, std::size_t srcFirst, std::int32_t wantResult, const Bytes& wantDst) {
+// Runs one call on fresh copies of the buffers and checks the result and the bytes; `dst` and
+// `src` hold the whole buffers, `args` the arguments after the addresses' places. A DLL call
+// goes through the raw frame on all four stack skews and checks the stack pointer too.
+void Check(const std::string& name, const Target& t, bool blend, const std::int32_t* args, const Bytes& dst,
+           const Bytes& src, std::size_t first, std::int32_t wantResult, const Bytes& wantDst) {
   for (std::int32_t skew : {0, 4, 8, 12}) {
     Bytes d = dst, s = src;
-    RawCall c{};
-    c.fn = fn;
-    c.count = count;
-    c.skew = skew;
-    std::memcpy(c.args, argsTemplate, sizeof c.args);
-    c.args[0] = Arg(d.data() + dstFirst);
-    if (count == 7) c.args[1] = Arg(s.data() + srcFirst);
-    CallRaw(&c);
+    std::string where = t.name + ": " + name;
+    std::int32_t result = 0;
+    if (t.rows) {
+      result = blend ? mirlox::BltAlphaWith(*t.rows, d.data() + first, s.data() + first, args[2], args[3], args[4],
+                                            args[5], args[6])
+                     : mirlox::BltNocheWith(*t.rows, d.data() + first, args[1], args[2], args[3], args[4]);
+    } else {
+      RawCall c{};
+      c.fn = blend ? t.alpha : t.noche;
+      c.count = blend ? 7 : 5;
+      c.skew = skew;
+      std::memcpy(c.args, args, sizeof c.args);
+      c.args[0] = Arg(d.data() + first);
+      if (blend) c.args[1] = Arg(s.data() + first);
+      CallRaw(&c);
+      result = c.result;
+      where += " (stack skew " + std::to_string(skew) + ")";
+      if (c.espAfter != c.espBefore)
+        Fail(where + ": stack pointer moved by " + std::to_string(c.espAfter - c.espBefore) + " bytes across the call");
+    }
     ++checked;
-    const std::string where = name + " (stack skew " + std::to_string(skew) + ")";
-    if (c.espAfter != c.espBefore)
-      Fail(where + ": stack pointer moved by " + std::to_string(c.espAfter - c.espBefore) + " bytes across the call");
-    if (c.result != wantResult) Fail(where + ": result " + std::to_string(c.result));
+    if (result != wantResult) Fail(where + ": result " + std::to_string(result));
     if (d != wantDst) Fail(where + ": destination differs");
     if (s != src) Fail(where + ": source written");
+    if (t.rows) break;
   }
 }
 
@@ -100,7 +116,7 @@ struct Exact {
   std::int32_t result;
 };
 
-void RunExact(const Library& lib) {
+void RunExact(const Target& t) {
   const Exact cases[] = {
       {"blend 565 pair (0, 0xF800)", true, 1, 2, {0, 0, 0x00, 0xF8}, {0xFF, 0xFF, 0, 0}, {0xDE, 0xF7, 0x00, 0x78}, 0},
       {"blend 565 pair (0, 0) stays", true, 1, 2, {0, 0, 0, 0}, {0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x78}, 0},
@@ -121,19 +137,15 @@ void RunExact(const Library& lib) {
       {"night unsupported format -1", false, -1, 1, {}, {1, 2, 3, 4}, {1, 2, 3, 4}, -1},
   };
   for (const Exact& c : cases) {
-    if (c.blend) {
-      const std::int32_t args[7] = {0, 0, c.width, 1, 0, 0, c.format};
-      Check(c.name, lib.alpha, 7, args, c.dst, c.src, 0, 0, c.result, c.want);
-    } else {
-      const std::int32_t args[7] = {0, c.width, 1, 0, c.format};
-      Check(c.name, lib.noche, 5, args, c.dst, c.src, 0, 0, c.result, c.want);
-    }
+    const std::int32_t alphaArgs[7] = {0, 0, c.width, 1, 0, 0, c.format};
+    const std::int32_t nocheArgs[7] = {0, c.width, 1, 0, c.format};
+    Check(c.name, t, c.blend, c.blend ? alphaArgs : nocheArgs, c.dst, c.src, 0, c.result, c.want);
   }
 }
 
 // Random rectangles inside guarded buffers against the plain rules: every format, widths that
 // cover the scalar heads, SIMD bodies and tails, padded and negative pitches, odd starts.
-void RunAgainstPlainRules(const Library& lib) {
+void RunAgainstPlainRules(const Target& t) {
   std::mt19937 rng(32);
   const int widths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 47, 48, 49, 64, 70};
   for (std::int32_t format : {0, 1, 3, 4})
@@ -153,11 +165,11 @@ void RunAgainstPlainRules(const Library& lib) {
         Bytes want = dst;
         plain::Alpha(want.data() + first, src.data() + first, w, h, pitch, pitch, format);
         const std::int32_t alphaArgs[7] = {0, 0, w, h, pitch, pitch, format};
-        Check("blend " + name, lib.alpha, 7, alphaArgs, dst, src, first, first, 0, want);
+        Check("blend " + name, t, true, alphaArgs, dst, src, first, 0, want);
         want = dst;
         plain::Noche(want.data() + first, w, h, pitch, format);
         const std::int32_t nocheArgs[7] = {0, w, h, pitch, format};
-        Check("night " + name, lib.noche, 5, nocheArgs, dst, src, first, first, 0, want);
+        Check("night " + name, t, false, nocheArgs, dst, src, first, 0, want);
       }
 }
 
@@ -169,16 +181,21 @@ int main() {
     std::printf("FAIL LoadLibraryA(\"Mirlox.dll\"): error %lu\n", GetLastError());
     return 1;
   }
-  Library lib;
-  lib.alpha = reinterpret_cast<void*>(GetProcAddress(dll, "BltAlphaFast"));
-  lib.noche = reinterpret_cast<void*>(GetProcAddress(dll, "BltEfectoNoche"));
-  if (!lib.alpha || !lib.noche) {
-    std::printf("FAIL GetProcAddress: BltAlphaFast %p, BltEfectoNoche %p\n", lib.alpha, lib.noche);
+  Target dllTarget{"Mirlox.dll", reinterpret_cast<void*>(GetProcAddress(dll, "BltAlphaFast")),
+                   reinterpret_cast<void*>(GetProcAddress(dll, "BltEfectoNoche")), nullptr};
+  if (!dllTarget.alpha || !dllTarget.noche) {
+    std::printf("FAIL GetProcAddress: BltAlphaFast %p, BltEfectoNoche %p\n", dllTarget.alpha, dllTarget.noche);
     return 1;
   }
-  RunExact(lib);
-  RunAgainstPlainRules(lib);
+  std::vector<Target> targets{dllTarget, {"portable rows", nullptr, nullptr, &mirlox::PortableKernels()}};
+  if (mirlox::Sse2Kernels()) targets.push_back({"sse2 rows", nullptr, nullptr, mirlox::Sse2Kernels()});
+  if (mirlox::Avx2Kernels()) targets.push_back({"avx2 rows", nullptr, nullptr, mirlox::Avx2Kernels()});
+  for (const Target& t : targets) {
+    RunExact(t);
+    RunAgainstPlainRules(t);
+  }
   FreeLibrary(dll);
-  std::printf("%d calls checked, %d failures\n", checked, failures);
+  std::printf("%d calls checked on %d targets (the DLL picks %s rows), %d failures\n", checked, int(targets.size()),
+              mirlox::BestKernels().name, failures);
   return failures == 0 ? 0 : 1;
 }
