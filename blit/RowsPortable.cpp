@@ -6,9 +6,6 @@
 namespace mirlox {
 namespace {
 
-void AlphaRow24(u8* d, const u8* s, usize width) { AlphaPixels24(d, s, width); }
-void AlphaRow32(u8* d, const u8* s, usize width) { AlphaPixels32(d, s, width); }
-
 void NightRow555(u8* p, usize width) {
   constexpr u64 mask = 0x3DEF3DEF3DEF3DEFull;
   constexpr u64 add = 0x2800280028002800ull;
@@ -23,13 +20,10 @@ void NightRow565(u8* p, usize width) {
   NightTail565(p + grouped * 2, width % 4);
 }
 
-void NightRow24(u8* p, usize width) { NightPixels24(p, width); }
-void NightRow32(u8* p, usize width) { NightPixels32(p, width); }
-
 const RowKernels kPortable = {
     "portable",
-    {AlphaPixels16<kHalf555>, AlphaPixels16<kHalf565>, nullptr, AlphaRow24, AlphaRow32},
-    {NightRow555, NightRow565, nullptr, NightRow24, NightRow32},
+    {AlphaPixels16<kHalf555>, AlphaPixels16<kHalf565>, nullptr, AlphaPixels24, AlphaPixels32},
+    {NightRow555, NightRow565, nullptr, NightPixels24, NightPixels32},
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 // that includes this. Every row is "align, SIMD body, scalar tail": the scalar rules up to a
 // destination on a vector boundary, whole vectors, then the scalar rules for what is left, so
 // no load or store ever reaches past the row. Lane-wise shifts by one (16- or 32-bit lanes)
-// give the same halves as the text's shift of a whole pair or pixel, because the halving mask
-// clears the bit a neighbour would shift in.
+// give the same halves as shifting a whole pair or pixel, because the halving mask clears the
+// bit a neighbour would shift in.
 #pragma once
 
 #include "PixelRules.h"

@@ -1,6 +1,6 @@
-// The two routines as plain per-pixel rules, written straight from their description and kept
-// apart from the library's code: the reference that tests compare every row table with and that
-// the benchmark times the fast paths against.
+// The two routines as plain per-pixel rules, one pixel at a time and sharing no code with the
+// library: the reference that tests compare every row table with and that the benchmark times
+// the fast paths against.
 #pragma once
 
 #include <cstddef>
