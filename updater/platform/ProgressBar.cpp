@@ -11,20 +11,29 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
     setFont(letra);
 }
 
+// Filled width in pixels: the bar is repainted only when it changes, not for
+// every piece of a download.
+int ProgressBar::Relleno() const
+{
+    if (maximo <= 0 || valor <= 0)
+        return 0;
+    return int((qint64(width()) * qMin(valor, maximo)) / maximo);
+}
+
 void ProgressBar::SetValue(qint64 v)
 {
-    if (v != valor) {
-        valor = v;
+    const int antes = Relleno();
+    valor = v;
+    if (Relleno() != antes)
         update();
-    }
 }
 
 void ProgressBar::SetMax(qint64 m)
 {
-    if (m != maximo) {
-        maximo = m;
+    const int antes = Relleno();
+    maximo = m;
+    if (Relleno() != antes)
         update();
-    }
 }
 
 void ProgressBar::SetText(const QString& t)
@@ -40,8 +49,7 @@ void ProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), BackColor);
-    if (maximo > 0 && valor > 0) {
-        const int ancho = int(qMin<qint64>(width(), (qint64(width()) * qMin(valor, maximo)) / maximo));
+    if (const int ancho = Relleno()) {
         QLinearGradient barra(0, 0, 0, height());
         barra.setColorAt(0, QColor(190, 120, 220));
         barra.setColorAt(1, QColor(96, 24, 128));

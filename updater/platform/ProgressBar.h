@@ -26,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    int Relleno() const;
     qint64 valor = 0;
     qint64 maximo = 100;
     QString texto;

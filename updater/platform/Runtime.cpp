@@ -1,6 +1,7 @@
 #include "Runtime.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -11,7 +12,14 @@
 
 void DoEvents()
 {
+    // A loop over hundreds of thousands of small pieces calls this for each:
+    // polling at most every few milliseconds keeps the window just as
+    // responsive without spending the loop's time in the event dispatcher.
+    static QElapsedTimer ultimo;
+    if (ultimo.isValid() && ultimo.elapsed() < 5)
+        return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ultimo.start();
 }
 
 void WaitEvents()

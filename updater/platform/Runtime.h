@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-// Lets pending window messages run once.
+// Lets pending window messages run once (at most every few milliseconds).
 void DoEvents();
 // Lets pending window messages run, first waiting until there is one: a wait
 // loop built on it does not burn a core while a transfer runs.
