@@ -4,6 +4,7 @@
 #include "frmMain.h"
 #include "platform/Unzip32.h"
 
+#include <QFile>
 #include <QMessageBox>
 
 #include <exception>
@@ -13,7 +14,8 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
 {
     try {
         std::string error;
-        return ExtractArchive(archivo.toStdString(), carpeta.toStdString(), error);
+        return ExtractArchive(QFile::encodeName(archivo).toStdString(), QFile::encodeName(carpeta).toStdString(),
+                              error);
     } catch (const std::exception& e) {
         QMessageBox::warning(&form, QString::fromUtf8(Textos::Titulo),
                              QString::fromUtf8(Textos::ErrorUnzip) + QString::fromLocal8Bit(e.what()));

@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 Image::Image(QWidget* parent) : QLabel(parent)
 {
@@ -18,4 +19,11 @@ void Image::mouseMoveEvent(QMouseEvent* e)
 {
     emit MouseMove();
     e->accept();
+}
+
+// Drawn as it is whether enabled or not: a disabled button keeps its picture.
+void Image::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, pixmap());
 }

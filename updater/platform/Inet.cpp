@@ -188,7 +188,10 @@ QByteArray Inet::GetChunk(int tamano)
 {
     if (!cuerpo || tamano <= 0)
         return QByteArray();
-    return cuerpo->read(tamano);
+    QByteArray pieza = cuerpo->read(tamano);
+    if (pieza.isEmpty())
+        cuerpo.reset();  // the whole body has been read: free its disk space
+    return pieza;
 }
 
 void Inet::Cancel()
