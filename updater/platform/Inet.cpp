@@ -22,7 +22,6 @@ bool EstadoHttp(const QNetworkReply* r, int& codigo)
 
 Inet::Inet(QObject* parent) : QObject(parent)
 {
-    red.setStrictTransportSecurityEnabled(false);
 }
 
 Inet::~Inet()

@@ -4,6 +4,9 @@
 #include "Ventana.h"
 
 #include <QDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,39 @@ TEST_F(Actualizacion, StopsWhenTheServerClosesInTheMiddleOfABody)
            QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; }").arg(origen.Puerto()));
     Actualizar();
     ExpectDetenida(kErrorConexion, "5\r\n");
+}
+
+TEST_F(Actualizacion, TheCloseAreaWorksWhileAPatchDownloads)
+{
+    const QByteArray zip = Zip({{QStringLiteral("lento.bin"), QByteArray(20000, 'l')}}, true);
+    const QByteArray cabecera = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n";
+    Origen origen(cabecera + zip, cabecera.size() + 1000, 10000);
+    Servir(QStringLiteral("6"),
+           QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; proxy_buffering off; }")
+               .arg(origen.Puerto()));
+    f = std::make_unique<Formulario>(cliente.Carpeta());
+    frmMain& w = *f->form;
+    // Clicks the close area once the body has begun to arrive.
+    bool enDescarga = false;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (w.RutaParche.isEmpty())
+            return;
+        QThread::msleep(100);  // some of the body is on its way
+        reloj.stop();
+        enDescarga = !w.DescargaTerminada;
+        QTest::mouseClick(w.Image3, Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    reloj.start(20);
+    // The real ending leaves at once; here the wait must be released by hand.
+    QObject::connect(w.Image3, &Image::Click, [&] { w.DescargaTerminada = w.DescargaFallida = true; });
+    contestador = std::make_unique<Contestador>(QMessageBox::No);
+    f->Actualizar();
+    EXPECT_TRUE(enDescarga);
+    EXPECT_EQ(f->finales, 1);
+    EXPECT_FALSE(contestador->Vista().vista);
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");
+    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();  // the body went
 }
 
 TEST_F(Actualizacion, ABodyWithoutContentLengthCountsBytes)

@@ -210,7 +210,7 @@ QString Servidor::Registro() const
     return r;
 }
 
-Origen::Origen(QByteArray r) : respuesta(std::move(r))
+Origen::Origen(QByteArray r, qsizetype primeros, int pausa) : respuesta(std::move(r)), antes(primeros), pausaMs(pausa)
 {
     escucha = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -249,10 +249,13 @@ void Origen::Servir()
             pedido.append(buffer, n);
         }
         for (qsizetype enviado = 0; enviado < respuesta.size();) {
-            const ssize_t n = ::send(c, respuesta.constData() + enviado, size_t(respuesta.size() - enviado), MSG_NOSIGNAL);
+            const qsizetype hasta = enviado < antes ? antes : respuesta.size();
+            const ssize_t n = ::send(c, respuesta.constData() + enviado, size_t(hasta - enviado), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             enviado += n;
+            for (int espera = 0; enviado == antes && espera < pausaMs && !fin; espera += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::close(c);
     }

@@ -44,16 +44,19 @@ private:
 };
 
 // A plain-HTTP origin on loopback that answers every request with the same
-// raw bytes and then closes: nginx proxies to it for broken responses.
+// raw bytes and then closes: nginx proxies to it for broken responses. With a
+// pause, it sends the first 'antes' bytes, waits, then the rest.
 class Origen {
 public:
-    explicit Origen(QByteArray respuesta);
+    explicit Origen(QByteArray respuesta, qsizetype antes = 0, int pausaMs = 0);
     ~Origen();
     int Puerto() const { return puerto; }
 
 private:
     void Servir();
     QByteArray respuesta;
+    qsizetype antes;
+    int pausaMs;
     int escucha = -1;
     int puerto = 0;
     std::atomic<bool> fin{false};

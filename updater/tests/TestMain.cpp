@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QTemporaryDir hogar;
     QFile asoundrc(QDir(hogar.path()).filePath(QStringLiteral(".asoundrc")));
     if (asoundrc.open(QIODevice::WriteOnly))
-        asoundrc.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n");
+        asoundrc.write("pcm.!default { type null }\n");
     asoundrc.close();
     qputenv("HOME", hogar.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", hogar.path().toLocal8Bit());
