@@ -4,7 +4,9 @@
 #include "modUnzip.h"
 #include "platform/PlaySound.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,27 @@ TEST(Sonido, PlaysAWavToItsEnd)
     Cliente cliente;
     EXPECT_EQ(PlaySound(cliente.Ruta(QStringLiteral("Wav/Revision.wav")), SND_FILENAME), 0);
     EXPECT_NE(PlaySound(cliente.Ruta(QStringLiteral("Wav/NoExiste.wav")), SND_FILENAME), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself, copied into a client folder, starts and waits for the
+// user (it ends only by the close area, closing the window or an update).
+TEST(Programa, StartsFromTheClientFolderAndWaits)
+{
+    Cliente cliente;
+    const QString exe = cliente.Ruta(QStringLiteral("Zelvo"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELVO_EXE), exe));
+    QProcess zelvo;
+    zelvo.setProcessChannelMode(QProcess::ForwardedChannels);
+    zelvo.setWorkingDirectory(QDir::tempPath());  // its folder is its own, not the current one
+    zelvo.start(exe, {});
+    ASSERT_TRUE(zelvo.waitForStarted(5000));
+    EXPECT_FALSE(zelvo.waitForFinished(700)) << "ended with " << zelvo.exitCode();
+    zelvo.terminate();
+    zelvo.waitForFinished(5000);
 }
 
 }  // namespace
