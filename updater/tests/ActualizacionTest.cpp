@@ -88,7 +88,7 @@ TEST_F(Actualizacion, EqualLevelDownloadsNothingAndAsks)
     EXPECT_EQ(l[1].color, QColor(255, 255, 0));
     EXPECT_TRUE(l[0].negrita && l[1].negrita && !l[0].cursiva);
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");
-    EXPECT_EQ(servidor->Peticiones(), QStringList{Peticion(QStringLiteral("VEREXE.txt"))});
+    EXPECT_EQ(servidor->Peticiones(1), QStringList{Peticion(QStringLiteral("VEREXE.txt"))});
     EXPECT_FALSE(f->form->ProgressBar1->isVisible());
     EXPECT_EQ(f->form->ProgressBar1->Value(), 0);
     EXPECT_EQ(f->form->windowTitle(), QStringLiteral("Autoupdate Dravel, v1.0"));
@@ -112,7 +112,7 @@ TEST_F(Actualizacion, LowerLevelOnTheServerIsRecorded)
     Actualizar();
     EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, kActualizado}));
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "3\r\n");
-    EXPECT_EQ(servidor->Peticiones().size(), 1);
+    EXPECT_EQ(servidor->Peticiones(1).size(), 1);
     EXPECT_EQ(f->finales, 1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(Actualizacion, FiveToEightFetchesExtractsAndDeletesInOrderThenStartsTheCl
     servidor->Publicar(QStringLiteral("Parche8.zip"), Zip({{QStringLiteral("a.txt"), "8"}}));
     Actualizar(QMessageBox::Yes);
 
-    EXPECT_EQ(servidor->Peticiones(),
+    EXPECT_EQ(servidor->Peticiones(4),
               (QStringList{Peticion(QStringLiteral("VEREXE.txt")), Peticion(QStringLiteral("Parche6.zip")),
                            Peticion(QStringLiteral("Parche7.zip")), Peticion(QStringLiteral("Parche8.zip"))}));
     EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "8");  // later patches overwrite earlier ones
@@ -189,7 +189,7 @@ TEST_F(Actualizacion, MissingPatchSevenStopsAfterSixWithoutRecording)
     Actualizar();
     EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
     EXPECT_FALSE(cliente.Existe(QStringLiteral("ocho.txt")));
-    EXPECT_EQ(servidor->Peticiones().size(), 3);  // VEREXE, 6, 7
+    EXPECT_EQ(servidor->Peticiones(3).size(), 3);  // VEREXE, 6, 7
     ExpectDetenida(kErrorConexion, "5\r\n");
 }
 

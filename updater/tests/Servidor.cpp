@@ -183,17 +183,22 @@ void Servidor::Publicar(const QString& nombre, const QByteArray& contenido) cons
     Escribir(Parches() + QLatin1Char('/') + nombre, contenido);
 }
 
-QStringList Servidor::Peticiones() const
+QStringList Servidor::Peticiones(int almenos) const
 {
-    QFile f(dir.path() + QStringLiteral("/access.log"));
     QStringList lineas;
-    if (!f.open(QIODevice::ReadOnly))
-        return lineas;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-        const int a = l.indexOf('"');
-        const int b = l.indexOf('"', a + 1);
-        if (a >= 0 && b > a)
-            lineas << QString::fromLatin1(l.mid(a + 1, b - a - 1));
+    for (int intento = 0; intento < 300; ++intento) {
+        lineas.clear();
+        QFile f(dir.path() + QStringLiteral("/access.log"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : f.readAll().split('\n')) {
+                const int a = l.indexOf('"');
+                const int b = l.indexOf('"', a + 1);
+                if (a >= 0 && b > a)
+                    lineas << QString::fromLatin1(l.mid(a + 1, b - a - 1));
+            }
+        if (lineas.size() >= almenos)
+            break;
+        QThread::msleep(10);
     }
     return lineas;
 }

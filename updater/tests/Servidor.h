@@ -33,7 +33,9 @@ public:
     QString Base() const;           // "https://127.0.0.1:PORT/"
     QString Parches() const;        // the served "Parches" folder
     void Publicar(const QString& nombre, const QByteArray& contenido) const;
-    QStringList Peticiones() const;  // request lines, in order
+    // Request lines, in order. nginx logs a request just after answering it,
+    // so this waits (up to seconds) until at least 'almenos' are logged.
+    QStringList Peticiones(int almenos = 0) const;
     QString Registro() const;        // nginx's error log
 
 private:
