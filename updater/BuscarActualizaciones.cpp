@@ -151,6 +151,7 @@ QString frmMain::TextoProgreso() const
 
 void frmMain::FallarDescarga(const char* motivo)
 {
+    Inet1->Cancel();  // nothing of this response is kept, not even an error page
     Registrar(Texto(motivo), 255, 0, 0);
     DescargaTerminada = true;
     DescargaFallida = true;
