@@ -5,6 +5,8 @@
 // status; read it with ResponseCode), 11 on a connection, TLS or transfer
 // error. The body is streamed to a temporary file in the download folder as it
 // arrives, so memory stays flat for any size; GetChunk then reads it back.
+// (On Linux that file has no name where the file system allows it, so even a
+// killed run leaves nothing behind.)
 // Only https URLs are requested, and certificates are always verified, against
 // the system's authorities plus any added with AddCaCertificates.
 #pragma once
