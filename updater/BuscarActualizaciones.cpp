@@ -1,0 +1,183 @@
+// The update procedure, the downloads and the patch-level file.
+#include "frmMain.h"
+
+#include "Numeros.h"
+#include "ReproducirSonido.h"
+#include "Textos.h"
+#include "modUnzip.h"
+#include "platform/PlaySound.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+namespace {
+
+QString Texto(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+void frmMain::BuscarActualizaciones()
+{
+    Registrar(Texto(Textos::Buscando), 255, 255, 255);
+    ReproducirWav(Ruta(Textos::SonidoRevision), SND_FILENAME);
+
+    QByteArray version;
+    if (!Inet1->OpenURL(base + Texto(Textos::UrlVersion), version))
+        return Abortar(Textos::ErrorVersionServidor);
+    const std::optional<int16_t> ultimo = TextoANumero16(version);
+    if (!ultimo)
+        return Abortar(Textos::ErrorNumeroServidor);
+    const std::optional<int16_t> local = LeerNumero(Ruta(Textos::ArchivoNivel));
+    if (!local)
+        return Abortar(Textos::ErrorNivelLocal);
+    const int cuenta = int(*ultimo) - int(*local);
+    if (cuenta != int16_t(cuenta))
+        return Abortar(Textos::ErrorRango);
+
+    if (cuenta > 0) {
+        ProgressBar1->setVisible(true);
+        Registrar(Texto(Textos::IniciandoA) + QString::number(cuenta) + Texto(Textos::IniciandoB),
+                  200, 200, 200);
+        for (int i = 1; i <= cuenta; ++i)
+            if (!DescargarParche(int16_t(*local + i)))
+                return;
+    }
+
+    if (!GuardarNumero(Ruta(Textos::ArchivoNivel), *ultimo))
+        return Abortar(Textos::ErrorGuardarNivel);
+    Registrar(Texto(Textos::Actualizado), 255, 255, 0);
+    ReproducirWav(Ruta(Textos::SonidoActualizado), SND_FILENAME);
+    ProgressBar1->SetValue(0);
+
+    QMessageBox pregunta(QMessageBox::NoIcon, Texto(Textos::Titulo), Texto(Textos::Pregunta),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    pregunta.setDefaultButton(QMessageBox::Yes);
+    if (pregunta.exec() == QMessageBox::Yes)
+        ShellExecute(carpeta + Texto(Textos::Cliente), QString(), QString());
+    Terminar();
+}
+
+// Downloads, extracts and deletes patch N; false when the update must stop.
+bool frmMain::DescargarParche(int16_t N)
+{
+    const QString archivo = Texto(Textos::PrefijoParche) + QString::number(N) + Texto(Textos::ExtensionParche);
+    Inet1->SetRequestTimeout(0);
+    Inet1->URL = base + Texto(Textos::UrlParche) + QString::number(N) + Texto(Textos::ExtensionParche);
+    RutaParche = Ruta(Textos::CarpetaDescargas) + QLatin1Char('/') + archivo;
+    DescargaTerminada = false;
+    DescargaFallida = false;
+    Inet1->Execute(QString(), QStringLiteral("GET"));
+    while (!DescargaTerminada)
+        WaitEvents();
+    if (DescargaFallida)
+        return false;
+
+    // A patch that cannot be applied whole is not recorded: the next run
+    // tries it again.
+    if (!Unzip(*this, RutaParche, carpeta + QLatin1Char('/'))) {
+        QFile::remove(RutaParche);
+        Abortar(Textos::ErrorAplicarParche);
+        return false;
+    }
+    if (!QFile::remove(RutaParche)) {
+        Abortar(Textos::ErrorBorrarParche);
+        return false;
+    }
+    return true;
+}
+
+void frmMain::Inet1_StateChanged(short State)
+{
+    if (State == Inet::icError)
+        return FallarDescarga(Textos::ErrorConexion);
+    if (State != Inet::icResponseCompleted)
+        return;
+    const int estado = Inet1->ResponseCode();
+    if (estado < 200 || estado > 299)
+        return FallarDescarga(Textos::ErrorConexion);
+
+    // Without a usable size the bar's maximum stays 0 and it counts bytes.
+    const std::optional<int32_t> tamano =
+        TextoATamano32(Inet1->GetHeader(QStringLiteral("Content-length")).toLatin1());
+    ProgressBar1->SetMax(tamano.value_or(0));
+    Registrar(Texto(Textos::DescargaIniciada), 0, 255, 0);
+    if (!GuardarCuerpo())
+        return FallarDescarga(Textos::ErrorGuardarParche);
+    Registrar(Texto(Textos::DescargaFinalizada), 0, 255, 0);
+    ProgressBar1->SetValue(0);
+    DescargaTerminada = true;
+    Image1->setEnabled(false);
+}
+
+// Writes the body to RutaParche piece by piece, moving the bar.
+bool frmMain::GuardarCuerpo()
+{
+    QFile archivo(RutaParche);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk = Inet1->GetChunk(1024);
+    for (;;) {
+        DoEvents();
+        if (chunk.isEmpty())
+            break;
+        if (archivo.write(chunk) != chunk.size()) {
+            archivo.remove();
+            return false;
+        }
+        ProgressBar1->SetValue(ProgressBar1->Value() + chunk.size());
+        ProgressBar1->SetText(TextoProgreso());
+        chunk = Inet1->GetChunk(1024);
+    }
+    if (!archivo.flush()) {
+        archivo.remove();
+        return false;
+    }
+    archivo.close();
+    return true;
+}
+
+QString frmMain::TextoProgreso() const
+{
+    const qint64 valor = ProgressBar1->Value();
+    const qint64 maximo = ProgressBar1->Max();
+    if (maximo <= 0)
+        return Texto(Textos::ProgresoA) + QString::number(valor / 1024) + Texto(Textos::ProgresoSinTotalB);
+    return Texto(Textos::ProgresoA) + QString::number(PorcentajeCompletado(valor, maximo))
+        + Texto(Textos::ProgresoB);
+}
+
+void frmMain::FallarDescarga(const char* motivo)
+{
+    Inet1->Cancel();  // nothing of this response is kept, not even an error page
+    Registrar(Texto(motivo), 255, 0, 0);
+    DescargaTerminada = true;
+    DescargaFallida = true;
+}
+
+void frmMain::Abortar(const char* motivo)
+{
+    Registrar(Texto(motivo), 255, 0, 0);
+}
+
+std::optional<int16_t> frmMain::LeerNumero(const QString& ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray texto = archivo.read(archivo.size());
+    return TextoANumero16(texto);
+}
+
+bool frmMain::GuardarNumero(const QString& ruta, int16_t valor)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray linea = QByteArray::number(valor) + "\r\n";
+    const bool bien = archivo.write(linea) == linea.size() && archivo.flush();
+    archivo.close();
+    return bien;
+}

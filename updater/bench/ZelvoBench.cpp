@@ -1,0 +1,152 @@
+// Download-and-extract of a 256 MiB patch from nginx on loopback: Zelvo
+// against curl + unzip on the same file, and Zelvo's peak resident memory.
+//
+//   zelvo_bench [MiB]          the comparison (default 256 MiB)
+//   zelvo_bench --zelvo DIR OUT  one update of the client folder DIR; writes
+//                                its time and peak memory to OUT (internal)
+#include "Cliente.h"
+#include "Servidor.h"
+#include "Ventana.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Medida {
+    double segundos = 0;
+    int estado = -1;
+};
+
+// The process's own peak resident memory. (A child's ru_maxrss is no use: a
+// spawned child starts with its parent's figure.)
+long PicoPropioKib()
+{
+    QFile estado(QStringLiteral("/proc/self/status"));
+    estado.open(QIODevice::ReadOnly);
+    for (const QByteArray& l : estado.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+// Runs a program and waits for it: wall time and exit status.
+Medida Ejecutar(const std::vector<std::string>& argumentos)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : argumentos)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto inicio = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    Medida m;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return m;
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    m.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return m;
+}
+
+// A patch of about 'mib' MiB: members of incompressible bytes, deflated.
+void CrearParche(const QString& ruta, int mib)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    const int miembros = 8;
+    const std::size_t tamano = std::size_t(mib) * 1024 * 1024 / miembros;
+    std::mt19937_64 azar(42);
+    for (int i = 0; i < miembros; ++i) {
+        auto* datos = static_cast<std::uint64_t*>(std::malloc(tamano));
+        for (std::size_t j = 0; j < tamano / 8; ++j)
+            datos[j] = azar();
+        const std::string nombre = "Datos/Mapas" + std::to_string(i % 3) + "/bloque" + std::to_string(i) + ".dat";
+        const zip_int64_t k = zip_file_add(z, nombre.c_str(), zip_source_buffer(z, datos, tamano, 1), 0);
+        zip_set_file_compression(z, zip_uint64_t(k), ZIP_CM_DEFLATE, 1);
+    }
+    zip_close(z);
+}
+
+int UnaActualizacion(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Formulario f(QString::fromLocal8Bit(argv[2]));
+    Contestador no(QMessageBox::No);
+    QElapsedTimer t;
+    t.start();
+    f.Actualizar();
+    QFile salida(QString::fromLocal8Bit(argv[3]));
+    salida.open(QIODevice::WriteOnly);
+    salida.write(QByteArray::number(t.elapsed()) + ' ' + QByteArray::number(qlonglong(PicoPropioKib())));
+    return f.finales == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--zelvo")
+        return UnaActualizacion(argc, argv);
+    const int mib = argc > 1 ? std::atoi(argv[1]) : 256;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);  // for the helpers' Qt types
+
+    Servidor servidor;
+    servidor.Publicar(QStringLiteral("VEREXE.txt"), "6");
+    const QString parche = servidor.Parches() + QStringLiteral("/Parche6.zip");
+    CrearParche(parche, mib);
+    const qint64 bytes = QFileInfo(parche).size();
+    const std::string url = (servidor.Base() + QStringLiteral("Parches/Parche6.zip")).toStdString();
+    const std::string ca = CertificadosDePrueba().ca.toStdString();
+    std::printf("patch: %.1f MiB\n", double(bytes) / (1024 * 1024));
+
+    double mejorCurl = 1e9, mejorZelvo = 1e9;
+    long pico = 0;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        QTemporaryDir otra;
+        const std::string d = otra.path().toStdString();
+        const Medida c = Ejecutar({"curl", "-sS", "--fail", "--cacert", ca, "-o", d + "/Parche6.zip", url});
+        const Medida u = Ejecutar({"unzip", "-q", "-o", d + "/Parche6.zip", "-d", d});
+        if (c.estado != 0 || u.estado != 0)
+            std::printf("curl or unzip failed\n");
+        mejorCurl = std::min(mejorCurl, c.segundos + u.segundos);
+
+        Cliente cliente;
+        cliente.Configurar(servidor.Base());
+        const std::string informe = d + "/zelvo.txt";
+        const Medida z = Ejecutar({argv[0], "--zelvo", cliente.Carpeta().toStdString(), informe});
+        if (z.estado != 0 || cliente.Leer(QStringLiteral("INIT/Update.ini")) != "6\r\n")
+            std::printf("Zelvo failed\n");
+        QFile f(QString::fromStdString(informe));
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> cifras = f.readAll().split(' ');
+        const double actualizar = cifras.value(0).toDouble() / 1000;
+        const long picoKib = cifras.value(1).toLong();
+        mejorZelvo = std::min(mejorZelvo, z.segundos);
+        pico = std::max(pico, picoKib);
+        std::printf("round %d: curl %.2f s + unzip %.2f s = %.2f s; Zelvo %.2f s as a process, %.2f s from the "
+                    "click (peak %.1f MiB)\n",
+                    ronda + 1, c.segundos, u.segundos, c.segundos + u.segundos, z.segundos, actualizar,
+                    double(picoKib) / 1024);
+    }
+    std::printf("best: curl + unzip %.2f s, Zelvo %.2f s, ratio %.2f (target <= 1.5)\n", mejorCurl, mejorZelvo,
+                mejorZelvo / mejorCurl);
+    std::printf("Zelvo peak resident memory: %.1f MiB (target < 64 MiB)\n", double(pico) / 1024);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "modUnzip.h"
+
+#include "Textos.h"
+#include "frmMain.h"
+#include "platform/Unzip32.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+#include <exception>
+#include <string>
+
+bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
+{
+    try {
+        std::string error;
+        return ExtractArchive(QFile::encodeName(archivo).toStdString(), QFile::encodeName(carpeta).toStdString(),
+                              error);
+    } catch (const std::exception& e) {
+        QMessageBox::warning(&form, QString::fromUtf8(Textos::Titulo),
+                             QString::fromUtf8(Textos::ErrorUnzip) + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,
+                  bool negrita, bool cursiva, bool sinSalto)
+{
+    RichTextBox& panel = *form.RichTextBox1;
+    if (panel.Text().size() > 700)
+        panel.SetText(QString());
+    panel.SelStart = int(panel.Text().size());
+    panel.SelLength = 0;
+    panel.SelBold = negrita;
+    panel.SelItalic = cursiva;
+    panel.SelColor = QColor(rojo, verde, azul);
+    panel.SetSelText(sinSalto ? texto : texto + QStringLiteral("\r\n"));
+    panel.Refresh();
+    form.setWindowTitle(QString::fromUtf8(Textos::Caption) + QString::number(AppMajor()) + QLatin1Char('.')
+                        + QString::number(AppMinor()));
+}

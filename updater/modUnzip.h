@@ -1,0 +1,15 @@
+// Extraction of a patch archive and the log panel.
+#pragma once
+
+#include <QString>
+
+class frmMain;
+
+// Extracts every member of the archive into the folder (which ends with a
+// separator), recreating its folders and overwriting files. False when the
+// archive could not be extracted whole; then nothing of it has been written.
+bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta);
+
+// Appends one formatted line to the form's log panel and sets its caption.
+void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,
+                  bool negrita, bool cursiva, bool sinSalto);

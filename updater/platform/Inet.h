@@ -1,0 +1,86 @@
+// The transfer control: HTTPS requests on Qt Network.
+//
+// OpenURL fetches a short body synchronously. Execute starts a request whose
+// end is reported by StateChanged: 12 when a response has completed (any HTTP
+// status; read it with ResponseCode), 11 on a connection, TLS or transfer
+// error. The body is streamed to a temporary file in the download folder as it
+// arrives, so memory stays flat for any size; GetChunk then reads it back.
+// (On Linux that file has no name where the file system allows it, so even a
+// killed run leaves nothing behind.)
+// Only https URLs are requested, and certificates are always verified, against
+// the system's authorities plus any added with AddCaCertificates.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <memory>
+
+
+class Inet : public QObject {
+    Q_OBJECT
+public:
+    static constexpr short icError = 11;
+    static constexpr short icResponseCompleted = 12;
+
+    explicit Inet(QObject* parent = nullptr);
+    ~Inet() override;
+
+    void AddCaCertificates(const QList<QSslCertificate>& certificados);
+    // Refuses every request with this reason (e.g. a bad setting).
+    void Refuse(const QString& motivo);
+    // Folder of the temporary body files.
+    void SetDownloadFolder(const QString& carpeta);
+
+    // Property 14 of the control: seconds without any byte received after
+    // which a request fails; 0 waits for ever.
+    void SetRequestTimeout(int segundos) { requestTimeout = segundos; }
+    int RequestTimeout() const { return requestTimeout; }
+
+    QString URL;
+
+    // Whole body of a successful (2xx) response; false on any failure, with
+    // the reason in ErrorText.
+    bool OpenURL(const QString& url, QByteArray& cuerpo);
+
+    // Starts an asynchronous request of url, or of the URL property when url
+    // is empty. Its end arrives as StateChanged.
+    void Execute(const QString& url, const QString& metodo);
+
+    int ResponseCode() const { return codigo; }
+    QString GetHeader(const QString& nombre) const;
+    // Next piece of the body, at most tamano bytes; empty at its end.
+    QByteArray GetChunk(int tamano);
+    QString ErrorText() const { return error; }
+
+    // Stops any transfer and removes its temporary file.
+    void Cancel();
+
+signals:
+    void StateChanged(short State);
+
+private:
+    QNetworkRequest Peticion(const QUrl& url) const;
+    bool Permitida(const QUrl& url);
+    void Fallar(const QString& motivo);
+    void AlLeer();
+    void AlTerminar();
+
+    QNetworkAccessManager red;
+    QList<QSslCertificate> autoridades;
+    QString rechazo;
+    QString carpetaDescargas;
+    int requestTimeout = 60;
+    QPointer<QNetworkReply> respuesta;
+    std::unique_ptr<QTemporaryFile> cuerpo;
+    QList<QNetworkReply::RawHeaderPair> cabeceras;
+    int codigo = 0;
+    QString error;
+};

@@ -1,0 +1,38 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QUrl>
+
+#ifndef ZELVO_BASE_URL
+#define ZELVO_BASE_URL "https://parches.example.org/"
+#endif
+
+Settings ReadSettings(const QString& programFolder)
+{
+    Settings s;
+    s.baseUrl = QStringLiteral(ZELVO_BASE_URL);
+    const QDir carpeta(programFolder);
+    const QString ruta = carpeta.filePath(QString::fromLatin1(kSettingsFile));
+    if (QFile::exists(ruta)) {
+        QSettings ini(ruta, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError)
+            s.error = QStringLiteral("cannot read ") + ruta;
+        s.baseUrl = ini.value(QStringLiteral("Servidor/UrlBase"), s.baseUrl).toString().trimmed();
+        const QString ca = ini.value(QStringLiteral("Servidor/CertificadoCA")).toString().trimmed();
+        if (!ca.isEmpty()) {
+            const QString archivo = carpeta.absoluteFilePath(ca);
+            s.extraCa = QSslCertificate::fromPath(archivo, QSsl::Pem);
+            // A named authority that yields nothing must not pass unnoticed.
+            if (s.extraCa.isEmpty())
+                s.error = QStringLiteral("no certificate in ") + archivo;
+        }
+    }
+    if (!s.baseUrl.endsWith(QLatin1Char('/')))
+        s.baseUrl += QLatin1Char('/');
+    const QUrl url(s.baseUrl);
+    if (s.error.isEmpty() && (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()))
+        s.error = QStringLiteral("the base URL must be https: ") + s.baseUrl;
+    return s;
+}

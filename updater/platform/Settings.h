@@ -1,0 +1,19 @@
+// Where the patch server is: a build-time default that the settings file
+// "Zelvo.ini" in the client folder may override, and an optional extra
+// certificate authority to trust for it.
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+struct Settings {
+    QString baseUrl;                      // https, ending in "/"
+    QList<QSslCertificate> extraCa;       // trusted besides the system's
+    QString error;                        // why the settings cannot be used; empty when fine
+};
+
+inline constexpr char kSettingsFile[] = "Zelvo.ini";
+
+// Reads the settings of the client folder.
+Settings ReadSettings(const QString& programFolder);

@@ -1,0 +1,180 @@
+#include "Unzip32.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Member {
+    zip_uint64_t index;
+    fs::path relative;
+    bool folder;
+};
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The member's path below the target, or an empty path when it may not be
+// written: absolute, with a drive, or with a ".." step.
+fs::path SafeRelativePath(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';  // archives made on Windows may use either separator
+    if (name.empty() || name[0] == '/' || (name.size() > 1 && name[1] == ':'))
+        return {};
+    fs::path relative;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string step = name.substr(start, end - start);
+        if (step == "..")
+            return {};
+        if (!step.empty() && step != ".")
+            relative /= step;
+        start = end + 1;
+    }
+    return relative;
+}
+
+bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, i, ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        error = std::string("unreadable member: ") + zip_strerror(z);
+        return false;
+    }
+    const std::string name = st.name;
+    m.index = i;
+    m.folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+    m.relative = SafeRelativePath(name);
+    if (m.relative.empty() && !m.folder) {
+        error = "member outside the target folder: " + name;
+        return false;
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, i, 0, &opsys, &attributes) == 0
+        && opsys == ZIP_OPSYS_UNIX) {
+        const mode_t type = (attributes >> 16) & S_IFMT;
+        if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+            error = "link or special member: " + name;
+            return false;
+        }
+        if (type == S_IFDIR)
+            m.folder = true;
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        error = "encrypted member: " + name;
+        return false;
+    }
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
+        error = "unsupported compression: " + name;
+        return false;
+    }
+    return true;
+}
+
+// Reads the member whole into a file; libzip checks its CRC at the end.
+bool StageMember(zip_t* z, const Member& m, const fs::path& destination, std::string& error)
+{
+    std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z, m.index, 0));
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(destination.c_str(), "wb"));
+    if (!in || !out) {
+        error = "cannot stage " + m.relative.string() + ": " + zip_strerror(z);
+        return false;
+    }
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            error = m.relative.string() + ": " + zip_file_strerror(in.get());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out.get()) != static_cast<std::size_t>(n)) {
+            error = "cannot write " + destination.string();
+            return false;
+        }
+    }
+    if (std::fclose(out.release()) != 0) {
+        error = "cannot write " + destination.string();
+        return false;
+    }
+    return true;
+}
+
+bool MoveIntoPlace(const std::vector<Member>& members, const fs::path& staging,
+                   const fs::path& target, std::string& error)
+{
+    std::error_code ec;
+    for (const Member& m : members) {
+        const fs::path destination = target / m.relative;
+        if (m.folder) {
+            fs::create_directories(destination, ec);
+        } else {
+            fs::create_directories(destination.parent_path(), ec);
+            fs::rename(staging / std::to_string(m.index), destination, ec);
+        }
+        if (ec) {
+            error = "cannot write " + destination.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        error = "not a readable zip archive: " + std::string(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    std::vector<Member> members(static_cast<std::size_t>(count < 0 ? 0 : count));
+    for (zip_uint64_t i = 0; i < members.size(); ++i)
+        if (!CheckMember(z.get(), i, members[i], error))
+            return false;
+
+    std::string pattern = (target / ".descomprimiendo-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        error = "cannot create a staging folder in " + target.string();
+        return false;
+    }
+    const fs::path staging = pattern;
+    bool good = true;
+    for (const Member& m : members)
+        if (!m.folder && !(good = StageMember(z.get(), m, staging / std::to_string(m.index), error)))
+            break;
+    if (good)
+        good = MoveIntoPlace(members, staging, target, error);
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    return good;
+}
