@@ -44,6 +44,19 @@ public:
         cliente.Configurar(servidor->Base());
     }
 
+    // Serves patch 6 slowly: its first 1000 bytes, then a pause before the rest.
+    std::unique_ptr<Origen> ServirLento(int pausaMs)
+    {
+        const QByteArray zip = Zip({{QStringLiteral("lento.bin"), QByteArray(20000, 'l')}}, true);
+        const QByteArray cabecera =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n";
+        auto origen = std::make_unique<Origen>(cabecera + zip, cabecera.size() + 1000, pausaMs);
+        Servir(QStringLiteral("6"),
+               QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; proxy_buffering off; }")
+                   .arg(origen->Puerto()));
+        return origen;
+    }
+
     // Presses the button and answers the question, when it comes, with boton.
     void Actualizar(QMessageBox::StandardButton boton = QMessageBox::No)
     {
@@ -204,12 +217,7 @@ TEST_F(Actualizacion, StopsWhenTheServerClosesInTheMiddleOfABody)
 
 TEST_F(Actualizacion, TheCloseAreaWorksWhileAPatchDownloads)
 {
-    const QByteArray zip = Zip({{QStringLiteral("lento.bin"), QByteArray(20000, 'l')}}, true);
-    const QByteArray cabecera = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n";
-    Origen origen(cabecera + zip, cabecera.size() + 1000, 10000);
-    Servir(QStringLiteral("6"),
-           QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; proxy_buffering off; }")
-               .arg(origen.Puerto()));
+    const auto origen = ServirLento(10000);
     f = std::make_unique<Formulario>(cliente.Carpeta());
     frmMain& w = *f->form;
     // Clicks the close area once the body has begun to arrive.
@@ -305,12 +313,7 @@ TEST_F(Actualizacion, AMissingPictureStopsTheUpdate)
 
 TEST_F(Actualizacion, APictureLostDuringADownloadStopsTheUpdate)
 {
-    const QByteArray zip = Zip({{QStringLiteral("lento.bin"), QByteArray(20000, 'l')}}, true);
-    const QByteArray cabecera = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n";
-    Origen origen(cabecera + zip, cabecera.size() + 1000, 300);
-    Servir(QStringLiteral("6"),
-           QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; proxy_buffering off; }")
-               .arg(origen.Puerto()));
+    const auto origen = ServirLento(300);
     const QString boton = QStringLiteral("Graficos/Interfaces/Botones/BotonActualizarNormal.bmp");
     f = std::make_unique<Formulario>(cliente.Carpeta());
     frmMain& w = *f->form;
