@@ -46,6 +46,8 @@ void frmMain::BuscarActualizaciones()
                 return;
     }
 
+    if (DetenidoPorImagen())
+        return;
     if (!GuardarNumero(Ruta(Textos::ArchivoNivel), *ultimo))
         return Abortar(Textos::ErrorGuardarNivel);
     Registrar(Texto(Textos::Actualizado), 255, 255, 0);
@@ -74,6 +76,10 @@ bool frmMain::DescargarParche(int16_t N)
         WaitEvents();
     if (DescargaFallida)
         return false;
+    if (DetenidoPorImagen()) {
+        QFile::remove(RutaParche);
+        return false;
+    }
 
     // A patch that cannot be applied whole is not recorded: the next run
     // tries it again.

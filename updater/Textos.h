@@ -55,5 +55,6 @@ inline constexpr char ErrorBorrarParche[] =
 inline constexpr char ErrorGuardarNivel[] =
     "Error al guardar el número de parche (INIT/Update.ini), actualización abortada.";
 inline constexpr char ErrorImagen[] = "Error al cargar la imagen ";
+inline constexpr char ActualizacionAbortada[] = ", actualización abortada.";
 
 }  // namespace Textos

@@ -68,16 +68,30 @@ QString frmMain::Ruta(const char* relativa) const
     return QDir(carpeta).filePath(QString::fromUtf8(relativa));
 }
 
-// A missing picture is logged once and leaves the control without one.
+// A missing picture is logged once and leaves the control without one; from
+// then on the update does not run (DetenidoPorImagen).
 QPixmap frmMain::CargarImagen(const char* relativa)
 {
     QPixmap imagen(Ruta(relativa));
     const QString nombre = QString::fromUtf8(relativa);
     if (imagen.isNull() && !imagenesFallidas.contains(nombre)) {
         imagenesFallidas.insert(nombre);
+        if (primeraImagenFallida.isEmpty())
+            primeraImagenFallida = nombre;
         Registrar(QString::fromUtf8(Textos::ErrorImagen) + nombre + QLatin1Char('.'), 255, 0, 0);
     }
     return imagen;
+}
+
+// Logs why the update stops when a picture has failed to load.
+bool frmMain::DetenidoPorImagen()
+{
+    if (primeraImagenFallida.isEmpty())
+        return false;
+    Registrar(QString::fromUtf8(Textos::ErrorImagen) + primeraImagenFallida
+                  + QString::fromUtf8(Textos::ActualizacionAbortada),
+              255, 0, 0);
+    return true;
 }
 
 void frmMain::Form_Load()
@@ -101,6 +115,8 @@ void frmMain::Image1_Click()
 {
     Image1->setPixmap(CargarImagen(Textos::BotonNormal));
     Image1->setEnabled(false);
+    if (DetenidoPorImagen())
+        return;
     BuscarActualizaciones();
 }
 

@@ -58,6 +58,7 @@ private:
 
     void Registrar(const QString& texto, int r, int g, int b);
     void Abortar(const char* motivo);
+    bool DetenidoPorImagen();
     void FallarDescarga(const char* motivo);
     bool GuardarCuerpo();
     QString TextoProgreso() const;
@@ -70,4 +71,6 @@ private:
     EndProgram terminar;
     QPixmap fondo;
     QSet<QString> imagenesFallidas;
+    QString primeraImagenFallida;  // once set, no update runs or goes on
+
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -123,6 +124,33 @@ bool StageMember(zip_t* z, const Member& m, const fs::path& destination, std::st
     return true;
 }
 
+// Every destination must be free for its kind, so that no move fails half-way
+// on a file where a folder goes, or a folder where a file goes.
+bool CheckDestinations(const std::vector<Member>& members, const fs::path& target, std::string& error)
+{
+    std::set<fs::path> files, folders;
+    for (const Member& m : members) {
+        for (fs::path p = m.folder ? m.relative : m.relative.parent_path(); !p.empty(); p = p.parent_path())
+            folders.insert(p);
+        if (!m.folder)
+            files.insert(m.relative);
+    }
+    std::error_code ec;
+    for (const fs::path& f : files)
+        if (folders.count(f) || fs::is_directory(fs::symlink_status(target / f, ec))) {
+            error = "a file where a folder is: " + f.string();
+            return false;
+        }
+    for (const fs::path& d : folders) {
+        const fs::file_status st = fs::status(target / d, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            error = "a folder where a file is: " + d.string();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MoveIntoPlace(const std::vector<Member>& members, const fs::path& staging,
                    const fs::path& target, std::string& error)
 {
@@ -161,6 +189,8 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     for (zip_uint64_t i = 0; i < members.size(); ++i)
         if (!CheckMember(z.get(), i, members[i], error))
             return false;
+    if (!CheckDestinations(members, target, error))
+        return false;
 
     std::string pattern = (target / ".descomprimiendo-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {

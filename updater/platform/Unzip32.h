@@ -6,7 +6,8 @@
 // members are read (CRC included) into a staging folder inside the target, and
 // only when all of them are good are they moved into place. A member whose
 // path is absolute or climbs out of the target, a link or other special
-// member, an encrypted one or one in an unknown compression refuses the whole
+// member, an encrypted one, one in an unknown compression, or one that would put
+// a file where a folder is (or a folder where a file is) refuses the whole
 // archive.
 #pragma once
 

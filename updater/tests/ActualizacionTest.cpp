@@ -44,6 +44,19 @@ public:
         cliente.Configurar(servidor->Base());
     }
 
+    // Serves patch 6 slowly: its first 1000 bytes, then a pause before the rest.
+    std::unique_ptr<Origen> ServirLento(int pausaMs)
+    {
+        const QByteArray zip = Zip({{QStringLiteral("lento.bin"), QByteArray(20000, 'l')}}, true);
+        const QByteArray cabecera =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n";
+        auto origen = std::make_unique<Origen>(cabecera + zip, cabecera.size() + 1000, pausaMs);
+        Servir(QStringLiteral("6"),
+               QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; proxy_buffering off; }")
+                   .arg(origen->Puerto()));
+        return origen;
+    }
+
     // Presses the button and answers the question, when it comes, with boton.
     void Actualizar(QMessageBox::StandardButton boton = QMessageBox::No)
     {
@@ -204,12 +217,7 @@ TEST_F(Actualizacion, StopsWhenTheServerClosesInTheMiddleOfABody)
 
 TEST_F(Actualizacion, TheCloseAreaWorksWhileAPatchDownloads)
 {
-    const QByteArray zip = Zip({{QStringLiteral("lento.bin"), QByteArray(20000, 'l')}}, true);
-    const QByteArray cabecera = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n";
-    Origen origen(cabecera + zip, cabecera.size() + 1000, 10000);
-    Servir(QStringLiteral("6"),
-           QStringLiteral("location = /Parches/Parche6.zip { proxy_pass http://127.0.0.1:%1; proxy_buffering off; }")
-               .arg(origen.Puerto()));
+    const auto origen = ServirLento(10000);
     f = std::make_unique<Formulario>(cliente.Carpeta());
     frmMain& w = *f->form;
     // Clicks the close area once the body has begun to arrive.
@@ -279,6 +287,49 @@ TEST_F(Actualizacion, ALeftoverPartialArchiveIsEmptiedFirst)
     EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
     EXPECT_TRUE(RestosEnInit().isEmpty());
+}
+
+// A picture that cannot be loaded stops the update before it asks the server.
+TEST_F(Actualizacion, AMissingPictureStopsTheUpdate)
+{
+    for (const char* imagen : {"Graficos/Interfaces/Botones/BotonActualizarNormal.bmp",
+                               "Graficos/Interfaces/Update.jpg"}) {
+        SCOPED_TRACE(imagen);
+        const QString ruta = cliente.Ruta(QString::fromLatin1(imagen));
+        const QByteArray guardada = cliente.Leer(QString::fromLatin1(imagen));
+        QFile::remove(ruta);
+        cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
+        Servir(QStringLiteral("6"));
+        servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
+        Actualizar();
+        ExpectDetenida(QString::fromUtf8("Error al cargar la imagen %1, actualización abortada.").arg(imagen),
+                       "5\r\n");
+        EXPECT_EQ(Log().front(), QStringLiteral("Error al cargar la imagen %1.").arg(imagen));
+        EXPECT_TRUE(servidor->Peticiones().isEmpty());
+        EXPECT_FALSE(cliente.Existe(QStringLiteral("seis.txt")));
+        cliente.Escribir(QString::fromLatin1(imagen), guardada);
+    }
+}
+
+TEST_F(Actualizacion, APictureLostDuringADownloadStopsTheUpdate)
+{
+    const auto origen = ServirLento(300);
+    const QString boton = QStringLiteral("Graficos/Interfaces/Botones/BotonActualizarNormal.bmp");
+    f = std::make_unique<Formulario>(cliente.Carpeta());
+    frmMain& w = *f->form;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (w.RutaParche.isEmpty())
+            return;
+        reloj.stop();
+        QFile::remove(cliente.Ruta(boton));
+        QTest::mouseMove(&w, QPoint(100, 170));  // the form reloads the normal picture
+    });
+    reloj.start(20);
+    contestador = std::make_unique<Contestador>(QMessageBox::No);
+    f->Actualizar();
+    ExpectDetenida(QString::fromUtf8("Error al cargar la imagen %1, actualización abortada.").arg(boton), "5\r\n");
+    EXPECT_FALSE(cliente.Existe(QStringLiteral("lento.bin")));
 }
 
 // Failures before any patch is fetched: each stops with its own red line.

@@ -113,6 +113,7 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
     struct Caso {
         const char* nombre;
         QByteArray zip;
+        const char* existente = nullptr;  // already in the target: a file, or a folder when it ends in '/'
     } casos[] = {
         {"climbs out", Zip({bueno, {QStringLiteral("../fuera.txt"), "x"}})},
         {"climbs out deeper", Zip({bueno, {QStringLiteral("Graficos/../../fuera.txt"), "x"}})},
@@ -125,12 +126,27 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
         {"not a zip", QByteArray("<html>404</html>")},
         {"empty file", QByteArray()},
         {"cut short", Zip({bueno, {QStringLiteral("b.bin"), QByteArray(5000, 'b')}}, true).left(3000)},
+        {"a file and a folder of one name", Zip({bueno, {QStringLiteral("a"), "1"}, {QStringLiteral("a/b.txt"), "2"}})},
+        {"a folder member over a file", Zip({bueno, {QStringLiteral("Datos/"), QByteArray()}}), "Datos"},
+        {"a member below a file", Zip({bueno, {QStringLiteral("Datos/x.txt"), "x"}}), "Datos"},
+        {"a member over a folder", Zip({bueno, {QStringLiteral("Datos"), "x"}}), "Datos/"},
     };
     for (const Caso& c : casos) {
+        std::vector<std::string> antes{"cliente"};
+        if (c.existente) {
+            const std::string e = c.existente;
+            if (e.back() == '/')
+                fs::create_directories(destino / e);
+            else
+                QFile(QString::fromStdString((destino / e).string())).open(QIODevice::WriteOnly);
+            antes.push_back("cliente/" + e.substr(0, e.find('/')));
+        }
         std::string error;
         EXPECT_FALSE(Extraer(c.zip, error)) << c.nombre;
         EXPECT_FALSE(error.empty()) << c.nombre;
-        EXPECT_EQ(Contenido(), std::vector<std::string>{"cliente"}) << c.nombre << ": " << error;
+        EXPECT_EQ(Contenido(), antes) << c.nombre << ": " << error;
+        fs::remove_all(destino);
+        fs::create_directories(destino);
     }
     EXPECT_FALSE(fs::exists("/tmp/zelvo-absoluto.txt"));
 }
