@@ -249,6 +249,27 @@ TEST_F(Cache, CompiledChapterHandedIn)
     EXPECT_EQ(ReadFile(otherPath), other); // never overwritten
 }
 
+TEST_F(Cache, CompiledChapterIsFoundWhateverTheCaseOfItsName)
+{
+    // Files copied from elsewhere may carry "C.QCH" beside "c.kvo": that is
+    // the chapter's cache, used when valid and replaced in place when not.
+    Compile(MakeChapter({"Anna", "Maria"}));
+    const fs::path upper = Dir.Path() / "C.QCH";
+    fs::rename(CachePath, upper);
+    bool fromCache = false;
+    auto chapter = Reload(fromCache);
+    EXPECT_TRUE(chapter->Loaded) << chapter->ErrorText;
+    EXPECT_TRUE(fromCache);
+    EXPECT_FALSE(fs::exists(CachePath));
+
+    Dir.Write("C.QCH", Bytes({0, 0, 9}));
+    chapter = Reload(fromCache);
+    EXPECT_TRUE(chapter->Loaded) << chapter->ErrorText;
+    EXPECT_FALSE(fromCache);
+    EXPECT_FALSE(fs::exists(CachePath));
+    EXPECT_EQ(ReadFile(upper.string())[2], 1);
+}
+
 TEST_F(Cache, ChapterFileNamedLikeACacheIsNotOverwritten)
 {
     const std::string text = MakeChapter({"Anna", "Maria"});
