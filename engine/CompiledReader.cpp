@@ -250,8 +250,7 @@ bool TKivoChapter::LoadCompiled(const TByteImage& image)
     if (!r.Ok() || !r.AtTrailer())
         return false;
 
-    Capacity = std::max({Capacity, StartPairCount, EndPairCount,
-                         *std::max_element(ShapeCount.begin(), ShapeCount.end())});
+    FitCapacityToModel();
     Title = texts[0];
     Line1 = texts[1];
     Line2 = texts[2];

@@ -180,6 +180,7 @@ private:
     void SetGauge(int position);
     void ReleaseModel();
     void SizeModel(int capacity, int entries = 0);
+    void FitCapacityToModel();
     bool ReadHeaderTags();
     bool ReadCompileTags(TLoadState& load);
     void AddTemplate(const std::string& text, int weight);

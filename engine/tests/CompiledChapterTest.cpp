@@ -115,6 +115,9 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
         pairs.push_back(Pair(i) + "A " + Pair(i) + "E");
     for (int i = 0; i < 400; ++i)
         many.push_back(Pair(i) + "AN");
+    std::string repeated = "Ba";
+    for (int i = 1; i < 300; ++i)
+        repeated += " Ba";
     std::string templates = "TEMPLATES";
     for (int i = 0; i < 300; ++i)
         templates += i % 10 ? " \"3\"" : " \"3:2\"";
@@ -127,6 +130,7 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
         {"consonant numbers above 355", MakeChapter(many), 2},
         {"learned weight above 255", MakeChapter(std::vector<std::string>(300, "Anna")), 2},
         {"300 listed templates", MakeChapter({"Anna"}, "", templates + ";\r\n"), 2},
+        {"more words than three per name", MakeChapter({repeated}), 1},
     };
     for (const Case& c : cases) {
         auto compiled = Compile(c.text);
