@@ -8,6 +8,7 @@
 namespace kivo::platform {
 namespace {
 TCursor Current = TCursor::Default;
+std::function<void(unsigned)> SleepHook;
 
 Qt::CursorShape Shape(TCursor c) {
   return c == TCursor::HourGlass ? Qt::WaitCursor : Qt::PointingHandCursor;
@@ -29,7 +30,14 @@ TCursor ScreenCursor() { return Current; }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void Sleep(unsigned milliseconds) { QThread::msleep(milliseconds); }
+void Sleep(unsigned milliseconds) {
+  if (SleepHook)
+    SleepHook(milliseconds);
+  else
+    QThread::msleep(milliseconds);
+}
+
+void SetSleepHook(std::function<void(unsigned)> hook) { SleepHook = std::move(hook); }
 
 QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSize>
+#include <functional>
 
 namespace kivo::platform {
 
@@ -17,6 +18,8 @@ void ProcessMessages();
 
 // Blocks the calling thread.
 void Sleep(unsigned milliseconds);
+// Seam for tests: a hook that takes the pauses in place of the thread (empty: real pauses).
+void SetSleepHook(std::function<void(unsigned)> hook);
 
 // Size of the primary screen in pixels.
 QSize ScreenSize();
