@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "KivoChapter.h"
+#include "platform/AnsiText.h"
 #include "Logview.h"
 #include "Maindlg.h"
 
