@@ -1,0 +1,113 @@
+#include "ChapterText.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+template <typename Buffer>
+bool ReadWhole(const std::string& path, Buffer& buffer)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        return false;
+    buffer.clear();
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        buffer.insert(buffer.end(), chunk, chunk + got);
+    // A folder opens on some systems but cannot be read.
+    return !std::ferror(file.get());
+}
+
+bool IsSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& text) { return ReadWhole(path, text); }
+bool ReadWholeFile(const std::string& path, TByteImage& image) { return ReadWhole(path, image); }
+
+std::string CompiledPathFor(const std::string& path)
+{
+    std::size_t nameStart = path.size();
+    while (nameStart > 0 && !IsSeparator(path[nameStart - 1]))
+        --nameStart;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return path + ".qch";
+    return path.substr(0, dot + 1) + "qch";
+}
+
+std::size_t HeaderFind(const std::string& header, const char* word, std::size_t from)
+{
+    const std::size_t limit = header.find('\0');
+    const std::size_t at = header.find(word, from);
+    if (at == std::string::npos || (limit != std::string::npos && at + std::char_traits<char>::length(word) > limit))
+        return std::string::npos;
+    return at;
+}
+
+void BlankComments(std::string& header)
+{
+    const std::size_t limit = std::min(header.find('\0'), header.size());
+    std::size_t p = 0;
+    while ((p = HeaderFind(header, "//", p)) != std::string::npos) {
+        while (p < limit && header[p] != '\r')
+            header[p++] = ' ';
+        if (p >= limit)
+            break;
+        ++p;
+    }
+}
+
+std::vector<std::string> ScanNames(const std::string& text, std::size_t names)
+{
+    std::vector<std::string> result;
+    const std::size_t length = text.size();
+    std::size_t p = names;
+    while (p + 1 < length) {
+        if (text[p] == '"' && text[p + 1] == ';')
+            break;
+        std::size_t q = text.find('"', p + 1);
+        if (q == std::string::npos)
+            q = length;
+        std::size_t r = q < length ? text.find('"', q + 1) : length;
+        if (r == std::string::npos)
+            r = length;
+        result.push_back(q < length ? text.substr(q + 1, r - q - 1) : std::string());
+        p = r;
+    }
+    return result;
+}
+
+long ReadDecimal(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long value = 0;
+    constexpr long limit = 2000000000L;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value >= limit / 10 ? limit : value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+bool IsCompiledChapter(const std::string& header)
+{
+    return header.size() >= 7 && header[0] == '\0' && header.compare(3, 4, "Kivo") == 0;
+}
+
+bool IsValidCompiledImage(const TByteImage& image, std::uint8_t checksum)
+{
+    return image.size() >= 3 && image[1] == checksum && (image[2] == 1 || image[2] == 2);
+}
