@@ -1,7 +1,11 @@
 #include "KeyCommands.h"
 
+#include "platform/VirtualKeys.h"
+
 namespace kivo {
 namespace {
+
+using namespace platform;
 
 KeyOutcome Run(KeyCommand command, bool when)
 {
@@ -11,21 +15,21 @@ KeyOutcome Run(KeyCommand command, bool when)
 KeyOutcome ResolveCtrlKey(int key, bool shift, const KeyWindowState& s)
 {
     switch (key) {
-    case Qt::Key_Up:
+    case VK_UP:
         return Run(KeyCommand::Collapse, s.optionsExpanded);
-    case Qt::Key_Down:
+    case VK_DOWN:
         return Run(KeyCommand::Expand, !s.optionsExpanded);
-    case Qt::Key_A:
+    case 'A':
         if (shift && s.deselectAllEnabled)
             return Run(KeyCommand::DeselectAll, true);
         return Run(KeyCommand::SelectAll, s.selectAllEnabled);
-    case Qt::Key_C:
+    case 'C':
         return Run(KeyCommand::Copy, true);
-    case Qt::Key_I:
+    case 'I':
         return Run(KeyCommand::Invert, s.invertEnabled);
-    case Qt::Key_S:
+    case 'S':
         return Run(KeyCommand::Save, s.saveEnabled);
-    case Qt::Key_X:
+    case 'X':
         return Run(KeyCommand::Clear, s.clearEnabled);
     default:
         return {};
@@ -37,12 +41,11 @@ KeyOutcome ResolveCtrlKey(int key, bool shift, const KeyWindowState& s)
 KeyOutcome ResolveKey(int key, Qt::KeyboardModifiers modifiers, const KeyWindowState& state)
 {
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case VK_RETURN:
         return Run(KeyCommand::Next, state.nextEnabled);
-    case Qt::Key_Space:
+    case VK_SPACE:
         return {KeyCommand::None, state.historyHasCurrent};
-    case Qt::Key_F1:
+    case VK_F1:
         return Run(KeyCommand::Help, true);
     default:
         break;

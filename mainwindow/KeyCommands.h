@@ -38,7 +38,7 @@ struct KeyOutcome {
     bool consumed = false;
 };
 
-// `key` is a Qt key code; Enter is Qt::Key_Return or the keypad's Qt::Key_Enter.
+// `key` is a virtual-key code (Enter 13, Space 32, Up 38, Down 40, letters their capital, F1 112).
 // The Ctrl rows need Ctrl held and Alt not held; Shift may be held unless the row says so.
 KeyOutcome ResolveKey(int key, Qt::KeyboardModifiers modifiers, const KeyWindowState& state);
 

@@ -24,6 +24,7 @@
 #include "Artwork.h"
 #include "Controls.h"
 #include "KivoOwner.h"
+#include "SaveDialog.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -124,6 +125,8 @@ class TForm1 : public QWidget {
   bool StatusShowsHint = false;
   std::array<QByteArray, 3> AboutLines;
   int CheckedCount = 0;
+  // dlgSave's file name and filter, and the questions of the save command (MaindlgSave.cpp).
+  kivo::TSaveDialog SaveDialog;
   // The window procedure hook is an event filter (FormWndProc); events it does not take
   // go on to their controls as before.
 

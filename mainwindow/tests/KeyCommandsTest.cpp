@@ -1,4 +1,5 @@
 #include "KeyCommands.h"
+#include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ static std::ostream& operator<<(std::ostream& out, KeyCommand c)
 }
 
 namespace {
+
+using namespace platform;
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
@@ -57,41 +60,55 @@ using K = KeyCommand;
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeyTable,
     testing::Values(
-        KeyCase{"Enter", Qt::Key_Return, kNone, With(&S::nextEnabled, true), K::Next, true},
-        KeyCase{"keypad Enter", Qt::Key_Enter, kNone, With(&S::nextEnabled, true), K::Next, true},
-        KeyCase{"Ctrl+Alt+Shift+Enter", Qt::Key_Return, kAll, With(&S::nextEnabled, true), K::Next, true},
-        KeyCase{"Enter, next disabled", Qt::Key_Return, kNone, {}, K::None, true},
-        KeyCase{"Space with current", Qt::Key_Space, kNone, With(&S::historyHasCurrent, true), K::None, true},
-        KeyCase{"Ctrl+Space with current", Qt::Key_Space, kCtrl, With(&S::historyHasCurrent, true), K::None, true},
-        KeyCase{"Space without current", Qt::Key_Space, kNone, With(&S::historyHasCurrent, false, AllOn()), K::None, false},
-        KeyCase{"Ctrl+Up expanded", Qt::Key_Up, kCtrl, With(&S::optionsExpanded, true), K::Collapse, true},
-        KeyCase{"Ctrl+Up collapsed", Qt::Key_Up, kCtrl, {}, K::None, true},
-        KeyCase{"Ctrl+Down collapsed", Qt::Key_Down, kCtrl, {}, K::Expand, true},
-        KeyCase{"Ctrl+Down expanded", Qt::Key_Down, kCtrl, With(&S::optionsExpanded, true), K::None, true},
-        KeyCase{"Up alone", Qt::Key_Up, kNone, With(&S::optionsExpanded, true), K::None, false},
-        KeyCase{"Ctrl+Alt+Up", Qt::Key_Up, kCtrlAlt, With(&S::optionsExpanded, true), K::None, false},
-        KeyCase{"Ctrl+Shift+Down", Qt::Key_Down, kCtrlShift, {}, K::Expand, true},
-        KeyCase{"Ctrl+A", Qt::Key_A, kCtrl, AllOn(), K::SelectAll, true},
-        KeyCase{"Ctrl+A disabled", Qt::Key_A, kCtrl, With(&S::selectAllEnabled, false, AllOn()), K::None, true},
-        KeyCase{"Ctrl+Shift+A", Qt::Key_A, kCtrlShift, AllOn(), K::DeselectAll, true},
-        KeyCase{"Ctrl+Shift+A, deselect disabled", Qt::Key_A, kCtrlShift, With(&S::deselectAllEnabled, false, AllOn()), K::SelectAll, true},
-        KeyCase{"Ctrl+Shift+A, both disabled", Qt::Key_A, kCtrlShift, {}, K::None, true},
-        KeyCase{"Ctrl+Alt+A", Qt::Key_A, kCtrlAlt, AllOn(), K::None, false},
-        KeyCase{"A alone", Qt::Key_A, kNone, AllOn(), K::None, false},
-        KeyCase{"Shift+A", Qt::Key_A, kShift, AllOn(), K::None, false},
-        KeyCase{"Alt+A", Qt::Key_A, kAlt, AllOn(), K::None, false},
-        KeyCase{"Ctrl+C, nothing enabled", Qt::Key_C, kCtrl, {}, K::Copy, true},
-        KeyCase{"Ctrl+Alt+C", Qt::Key_C, kCtrlAlt, AllOn(), K::None, false},
-        KeyCase{"Ctrl+I", Qt::Key_I, kCtrl, With(&S::invertEnabled, true), K::Invert, true},
-        KeyCase{"Ctrl+I disabled", Qt::Key_I, kCtrl, With(&S::invertEnabled, false, AllOn()), K::None, true},
-        KeyCase{"Ctrl+S", Qt::Key_S, kCtrl, With(&S::saveEnabled, true), K::Save, true},
-        KeyCase{"Ctrl+S disabled", Qt::Key_S, kCtrl, With(&S::saveEnabled, false, AllOn()), K::None, true},
-        KeyCase{"Ctrl+X", Qt::Key_X, kCtrl, With(&S::clearEnabled, true), K::Clear, true},
-        KeyCase{"Ctrl+X disabled", Qt::Key_X, kCtrl, With(&S::clearEnabled, false, AllOn()), K::None, true},
-        KeyCase{"Ctrl+B", Qt::Key_B, kCtrl, AllOn(), K::None, false},
-        KeyCase{"F1", Qt::Key_F1, kNone, {}, K::Help, true},
-        KeyCase{"Ctrl+Alt+Shift+F1", Qt::Key_F1, kAll, {}, K::Help, true},
-        KeyCase{"F2", Qt::Key_F2, kNone, AllOn(), K::None, false}));
+        KeyCase{"Enter", VK_RETURN, kNone, With(&S::nextEnabled, true), K::Next, true},
+                KeyCase{"Ctrl+Alt+Shift+Enter", VK_RETURN, kAll, With(&S::nextEnabled, true), K::Next, true},
+        KeyCase{"Enter, next disabled", VK_RETURN, kNone, {}, K::None, true},
+        KeyCase{"Space with current", VK_SPACE, kNone, With(&S::historyHasCurrent, true), K::None, true},
+        KeyCase{"Ctrl+Space with current", VK_SPACE, kCtrl, With(&S::historyHasCurrent, true), K::None, true},
+        KeyCase{"Space without current", VK_SPACE, kNone, With(&S::historyHasCurrent, false, AllOn()), K::None, false},
+        KeyCase{"Ctrl+Up expanded", VK_UP, kCtrl, With(&S::optionsExpanded, true), K::Collapse, true},
+        KeyCase{"Ctrl+Up collapsed", VK_UP, kCtrl, {}, K::None, true},
+        KeyCase{"Ctrl+Down collapsed", VK_DOWN, kCtrl, {}, K::Expand, true},
+        KeyCase{"Ctrl+Down expanded", VK_DOWN, kCtrl, With(&S::optionsExpanded, true), K::None, true},
+        KeyCase{"Up alone", VK_UP, kNone, With(&S::optionsExpanded, true), K::None, false},
+        KeyCase{"Ctrl+Alt+Up", VK_UP, kCtrlAlt, With(&S::optionsExpanded, true), K::None, false},
+        KeyCase{"Ctrl+Shift+Down", VK_DOWN, kCtrlShift, {}, K::Expand, true},
+        KeyCase{"Ctrl+A", 'A', kCtrl, AllOn(), K::SelectAll, true},
+        KeyCase{"Ctrl+A disabled", 'A', kCtrl, With(&S::selectAllEnabled, false, AllOn()), K::None, true},
+        KeyCase{"Ctrl+Shift+A", 'A', kCtrlShift, AllOn(), K::DeselectAll, true},
+        KeyCase{"Ctrl+Shift+A, deselect disabled", 'A', kCtrlShift, With(&S::deselectAllEnabled, false, AllOn()), K::SelectAll, true},
+        KeyCase{"Ctrl+Shift+A, both disabled", 'A', kCtrlShift, {}, K::None, true},
+        KeyCase{"Ctrl+Alt+A", 'A', kCtrlAlt, AllOn(), K::None, false},
+        KeyCase{"A alone", 'A', kNone, AllOn(), K::None, false},
+        KeyCase{"Shift+A", 'A', kShift, AllOn(), K::None, false},
+        KeyCase{"Alt+A", 'A', kAlt, AllOn(), K::None, false},
+        KeyCase{"Ctrl+C, nothing enabled", 'C', kCtrl, {}, K::Copy, true},
+        KeyCase{"Ctrl+Alt+C", 'C', kCtrlAlt, AllOn(), K::None, false},
+        KeyCase{"Ctrl+I", 'I', kCtrl, With(&S::invertEnabled, true), K::Invert, true},
+        KeyCase{"Ctrl+I disabled", 'I', kCtrl, With(&S::invertEnabled, false, AllOn()), K::None, true},
+        KeyCase{"Ctrl+S", 'S', kCtrl, With(&S::saveEnabled, true), K::Save, true},
+        KeyCase{"Ctrl+S disabled", 'S', kCtrl, With(&S::saveEnabled, false, AllOn()), K::None, true},
+        KeyCase{"Ctrl+X", 'X', kCtrl, With(&S::clearEnabled, true), K::Clear, true},
+        KeyCase{"Ctrl+X disabled", 'X', kCtrl, With(&S::clearEnabled, false, AllOn()), K::None, true},
+        KeyCase{"Ctrl+B", 'B', kCtrl, AllOn(), K::None, false},
+        KeyCase{"F1", VK_F1, kNone, {}, K::Help, true},
+        KeyCase{"Ctrl+Alt+Shift+F1", VK_F1, kAll, {}, K::Help, true},
+        KeyCase{"F2", VK_F1 + 1, kNone, AllOn(), K::None, false}));
+
+TEST(VirtualKeys, QtKeysMapToTheirCodes)
+{
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Return), VK_RETURN);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Enter), VK_RETURN);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Space), VK_SPACE);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Up), VK_UP);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Down), VK_DOWN);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_A), 65);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_X), 88);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_F1), 112);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_F2), 113);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Escape), VK_NONE);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Shift), VK_NONE);
+}
 
 }  // namespace
 }  // namespace kivo
