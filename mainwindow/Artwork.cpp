@@ -2,6 +2,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cmath>
@@ -254,8 +255,20 @@ TFaceImage::TFaceImage(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TFaceImage::paintEvent(QPaintEvent*) {
+void TFaceImage::paintEvent(QPaintEvent* event) {
+  const qreal dpr = devicePixelRatioF();
+  if (Cache.size() != size() * dpr || Cache.devicePixelRatio() != dpr) {
+    Cache = QPixmap(size() * dpr);
+    Cache.setDevicePixelRatio(dpr);
+    Cache.fill(Qt::transparent);
+    QPainter p(&Cache);
+    PaintFace(p);
+  }
   QPainter p(this);
+  p.drawPixmap(event->rect(), Cache, QRectF(QPointF(event->rect().topLeft()) * dpr, QSizeF(event->rect().size()) * dpr));
+}
+
+void TFaceImage::PaintFace(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face(0, 34, 370, 296);  // the window's rectangle below the emblem's top
   QRadialGradient tone(QPointF(185, 150), 260);
