@@ -306,3 +306,21 @@ TEST(ChapterFile, FailedLoadLeavesTheObjectReusable)
     EXPECT_TRUE(chapter->NewPart);
     EXPECT_FALSE(chapter->RandomSeeded);
 }
+
+TEST(ChapterFile, Fixtures)
+{
+    // Copies: a load writes the compiled chapter beside the file.
+    TScratchDir dir;
+    auto plain = LoadText(dir, ReadFile(FixturePath("plain.kvo")), "plain.kvo");
+    auto scrambled = LoadText(dir, ReadFile(FixturePath("scrambled.kvo")), "scrambled.kvo");
+    ASSERT_TRUE(plain->Loaded) << plain->ErrorText;
+    ASSERT_TRUE(scrambled->Loaded) << scrambled->ErrorText;
+    EXPECT_TRUE(scrambled->Scrambled);
+    EXPECT_EQ(plain->Title, "Fixture");
+    EXPECT_EQ(plain->Topic, "7");
+    EXPECT_EQ(plain->TemplateCount, 3);
+    EXPECT_EQ(plain->SpecialCount, 2);
+    EXPECT_EQ(plain->InitialLetters, "AMSTQYK");
+    scrambled->Scrambled = false;
+    ExpectSameModel(*plain, *scrambled);
+}

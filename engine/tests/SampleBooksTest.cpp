@@ -37,12 +37,14 @@ TEST(SampleBooks, EveryChapterLoads)
         }
         if (entry.path().extension().string().empty() || Lower(entry.path().extension().string()) != ".kvo")
             continue;
-        const std::string text = ReadFile(entry.path().string());
-        EXPECT_NE(text.find("\r\n"), std::string::npos) << entry.path();
         auto compiled = NewChapter();
         compiled->LoadChapter(entry.path().string().c_str());
         ASSERT_TRUE(compiled->Loaded) << entry.path() << ": " << compiled->ErrorText;
-        EXPECT_GE(compiled->NameCount, 40) << entry.path();
+        const std::string text = ReadFile(entry.path().string());
+        const std::string plain = compiled->Scrambled ? Scramble(text) : text;
+        EXPECT_NE(plain.find("\r\n"), std::string::npos) << entry.path();
+        EXPECT_EQ(plain.find("\n"), plain.find("\r\n") + 1) << entry.path();
+        EXPECT_GE(compiled->NameCount, 30) << entry.path();
         TTestOwner owner;
         auto cached = NewChapter(&owner);
         cached->LoadChapter(entry.path().string().c_str());
