@@ -23,7 +23,7 @@ int Num(const TKivoChapter& c, const std::string& text)
 struct TSetup {
     int fit = 0;
     bool structural = false;
-    std::string shape;
+    std::string_view shape;  // literals: the work keeps a view of it
     char letter = '*';
     std::vector<std::string> elements;  // the positions before the one being filled
 };
