@@ -107,7 +107,7 @@ void TComboBox::showPopup() {
 }
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
-  setItemDelegate(new TItemHeightDelegate(this, 14));
+  setItemDelegate(new TItemHeightDelegate(this, 13));
   setUniformItemSizes(true);
 }
 
