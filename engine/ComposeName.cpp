@@ -20,8 +20,8 @@ constexpr const char* LogName = "!kvo_log.txt";
 // validation level that cannot be lowered (or only very slowly: a caller may
 // pass any level). Levels 0 to 9, which chapters give, stay far below them.
 constexpr int EmptyPartLimit = 200;      // empty results in a row: the slot is dropped
-constexpr int FloorRejectLimit = 50;     // rejections at level 0 or below: the next part stays
-constexpr int SlotRejectLimit = 500;     // rejections of one slot at any level: likewise
+constexpr int FloorRejectLimit = 50;     // rejections of a call at level 0 or below: parts stay
+constexpr int CallRejectLimit = 500;     // rejections of a call at any level: likewise
 constexpr int WalkLimit = 100;           // walks of the template: a history conflict stays
 
 struct TWalk {
@@ -29,6 +29,8 @@ struct TWalk {
     int Tries = 0;
     int Level = 0;
     std::FILE* Log = nullptr;
+    int FloorRejects = 0;
+    int Rejects = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -114,8 +116,6 @@ namespace {
 void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
 {
     int empties = 0;
-    int floorRejects = 0;
-    int rejects = 0;
     for (;;) {
         GenerationOptions o = walk.Options;
         o.ValLevel = walk.Level;
@@ -135,8 +135,8 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
         const std::string fail = c.ValidateName(part, walk.Level);
         if (!fail.empty()) {
             WriteLog(walk.Log, "\r\nFail: " + fail + "\r\n\r\n");
-            const bool floor = walk.Level <= 0 && ++floorRejects > FloorRejectLimit;
-            if (!floor && ++rejects <= SlotRejectLimit) {
+            const bool floor = walk.Level <= 0 && ++walk.FloorRejects > FloorRejectLimit;
+            if (!floor && ++walk.Rejects <= CallRejectLimit) {
                 ++walk.Tries;
                 continue;
             }
@@ -228,7 +228,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
 {
     if (!Loaded)
         return "";
-    TWalk walk{options, 0, options.ValLevel, nullptr};
+    TWalk walk{options, 0, options.ValLevel, nullptr, 0, 0};
     if (options.WriteLog) {
         if (LogFile)
             std::fclose(LogFile);

@@ -79,7 +79,7 @@ TEST(ChapterFile, MissingFile)
     EXPECT_EQ(chapter->ErrorText, "Couldn't open file");
 }
 
-TEST(ChapterFile, TooManyDistinctVowelElements)
+TEST(ChapterFile, TooManyDistinctElements)
 {
     // Vowel runs of one to three letters over ten vowels: more than 99 distinct.
     const std::string vowels = "AEIOU\xC4\xD6\xDC\xC1\xC9";
@@ -91,6 +91,17 @@ TEST(ChapterFile, TooManyDistinctVowelElements)
     EXPECT_EQ(LoadText(dir, MakeChapter(names))->ErrorText, "Too many different elements");
     names.resize(99);
     EXPECT_TRUE(LoadText(dir, MakeChapter(names))->Loaded);
+
+    // Runs of three consonants: the 1024th distinct consonant element fails.
+    const std::string c = "BCDFGJKLMNPRSTVWXZQH";
+    names.clear();
+    for (int i = 0; i < 1024; ++i)
+        names.push_back(std::string(1, c[i % 20]) + c[(i / 20) % 20] + c[i / 400] + "A");
+    EXPECT_EQ(LoadText(dir, MakeChapter(names))->ErrorText, "Too many different elements");
+    names.resize(1023);
+    auto most = LoadText(dir, MakeChapter(names));
+    ASSERT_TRUE(most->Loaded) << most->ErrorText;
+    EXPECT_EQ(most->ConsonantCount, 1023);
 }
 
 TEST(ChapterFile, HeaderTags)

@@ -305,3 +305,25 @@ TEST(CompiledPath, Forms)
     auto chapter = LoadText(dir, MakeChapter({"Anna"}), "sub.d/inner");
     EXPECT_TRUE(fs::exists(dir.Path() / "sub.d" / "inner.qch"));
 }
+
+TEST_F(Cache, ReloadingInPlaceLeavesNothingOfTheEarlierChapter)
+{
+    // One object, as in the program: a large chapter, then a small one from
+    // its cache, must equal the small one loaded by a fresh object.
+    std::vector<std::string> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back(Pair(i) + "AN" + Pair(i + 7) + "IA");
+    TScratchDir other;
+    const std::string big = other.Write("big.kvo", MakeChapter(many, "SHUFFLE"));
+    auto fresh = Compile(MakeChapter({"Anna", "Maria"}));
+    for (bool smallFromCache : {false, true}) {
+        if (!smallFromCache)
+            fs::remove(CachePath);
+        auto reused = NewChapter();
+        reused->LoadChapter(big.c_str());
+        ASSERT_TRUE(reused->Loaded) << reused->ErrorText;
+        reused->LoadChapter(ChapterPath.c_str());
+        ASSERT_TRUE(reused->Loaded) << reused->ErrorText;
+        ExpectSameModel(*fresh, *reused);
+    }
+}
