@@ -19,32 +19,16 @@ int LastClass(const TPartWork& w, int n)
     return t.empty() ? ClassOf(0) : ClassOf(t.back());
 }
 
-bool PassesInitialLetter(const TPartWork& w, std::string_view text)
+bool PassesInitialLetter(const TPartWork& w, char first)
 {
-    return w.InitialLetter == '*' || (!text.empty() && Cp1252Upper(text.front()) == w.InitialLetter);
+    return w.InitialLetter == '*' || (first != 0 && Cp1252Upper(first) == w.InitialLetter);
 }
 
-// A consonant element's text as the reader sees it: digits written out.
-// Most elements hold no digit and are taken as stored.
-bool HasSpecialDigit(const TKivoChapter& c, const std::string& text)
-{
-    for (char ch : text)
-        if (ch >= '0' && ch < '0' + c.SpecialCount)
-            return true;
-    return false;
-}
+char First(std::string_view text) { return text.empty() ? 0 : text.front(); }
 
-std::size_t ExpandedLength(const TPartWork& w, const std::string& text, std::string& buffer)
+bool DigitCounts(char digit, long long length)
 {
-    if (!HasSpecialDigit(w.Chapter, text))
-        return text.size();
-    buffer = ExpandSpecials(w.Chapter, text);
-    return buffer.size();
-}
-
-bool DigitCounts(char digit, std::size_t length)
-{
-    return static_cast<int>(static_cast<unsigned char>(digit)) - '0' == static_cast<long long>(length);
+    return static_cast<int>(static_cast<unsigned char>(digit)) - '0' == length;
 }
 
 // The shape-digit rule: "0" stands for a multi vowel element, any other digit
@@ -56,10 +40,9 @@ bool FitsDigit(const TPartWork& w, int n, char digit)
     const std::string& text = w.Text(n);
     if (w.IsVowelNumber(n)) {
         const bool multi = IsMultiVowel(text);
-        return digit == '0' ? multi : !multi && DigitCounts(digit, text.size());
+        return digit == '0' ? multi : !multi && DigitCounts(digit, static_cast<long long>(text.size()));
     }
-    std::string buffer;
-    return DigitCounts(digit, ExpandedLength(w, text, buffer));
+    return DigitCounts(digit, w.ExpandedLength(text));
 }
 
 bool Flag(std::uint8_t value) { return value != 0; }
@@ -119,6 +102,35 @@ TPartWork::TPartWork(const TKivoChapter& chapter)
       EndPairCount(Clamp(chapter.EndPairCount,
                          static_cast<int>(std::min(chapter.EndPairs.size(), chapter.EndPairFreq.size()))))
 {
+    Specials = std::clamp(chapter.SpecialCount, 0, KivoMaxSpecials);
+    for (int j = 0; j < Specials; ++j) {
+        const std::string& group = chapter.SpecialConsonants[j];
+        // Digits inside a group are written out by the later steps only.
+        const bool plain = std::none_of(group.begin(), group.end(), [&](char ch) { return ch > '0' + j && ch < '0' + Specials; });
+        const std::string expanded = plain ? std::string() : ExpandSpecials(chapter, std::string(1, static_cast<char>('0' + j)));
+        const std::string& text = plain ? group : expanded;
+        DigitLength[j] = static_cast<long long>(text.size());
+        DigitFirst[j] = text.empty() ? 0 : text.front();
+    }
+}
+
+long long TPartWork::ExpandedLength(std::string_view text) const
+{
+    long long length = 0;
+    for (char ch : text)
+        length += ch >= '0' && ch < '0' + Specials ? DigitLength[ch - '0'] : 1;
+    return length;
+}
+
+char TPartWork::ExpandedFirst(std::string_view text) const
+{
+    for (char ch : text) {
+        if (!(ch >= '0' && ch < '0' + Specials))
+            return ch;
+        if (DigitLength[ch - '0'] > 0)
+            return DigitFirst[ch - '0'];
+    }
+    return 0;
 }
 
 const std::string& TPartWork::Text(int n) const
@@ -138,7 +150,7 @@ void StartPairList(const TPartWork& w, bool vowelPosition, std::vector<int>& lis
         if (!OfKind(w, p.First, vowelPosition) || !w.IsElement(p.Second))
             continue;
         // The first element is compared as stored: a special consonant by its digit.
-        if (!PassesInitialLetter(w, w.Text(p.First)))
+        if (!PassesInitialLetter(w, First(w.Text(p.First))))
             continue;
         if (w.Structural && !(FitsDigit(w, p.First, w.ShapeDigit(0)) && FitsDigit(w, p.Second, w.ShapeDigit(1))))
             continue;
@@ -155,9 +167,9 @@ void EndPairList(const TPartWork& w, int s, bool vowelPosition, std::vector<int>
         if (!OfKind(w, p.First, vowelPosition) || !w.IsElement(p.Second))
             continue;
         if (w.Structural) {
-            if (!FitsDigit(w, p.First, w.ShapeDigit(s)) || !FitsDigit(w, p.Second, w.ShapeDigit(s + 1)))
-                continue;
             if (!EndPairFits(w, i, s))
+                continue;
+            if (!FitsDigit(w, p.First, w.ShapeDigit(s)) || !FitsDigit(w, p.Second, w.ShapeDigit(s + 1)))
                 continue;
         }
         list.push_back(i);
@@ -174,20 +186,12 @@ void ConsonantList(const TPartWork& w, int s, int column, std::vector<int>& list
     // the consonant before it; that rule replaces the consonant-after-consonant test.
     const bool afterMulti =
         w.Structural && s >= 2 && w.ShapeDigit(s - 1) == '0' && w.IsVowelNumber(before) && IsMultiVowel(w.Text(before));
-    std::string expanded;
     for (int i = 0; i < w.ConsonantCount; ++i) {
         const int n = 100 + i;
         if (!w.AnyColumn && c.ConsonantPositions[i][column] < 1)
             continue;
         const std::string& text = c.ConsonantElements[i];
-        if (s == 0 && w.InitialLetter != '*') {
-            const bool plain = !HasSpecialDigit(c, text);
-            if (!plain)
-                expanded = ExpandSpecials(c, text);
-            if (!PassesInitialLetter(w, plain ? text : expanded))
-                continue;
-        }
-        if (w.Structural && !FitsDigit(w, n, w.ShapeDigit(s)))
+        if (s == 0 && !PassesInitialLetter(w, w.ExpandedFirst(text)))
             continue;
         const int first = ClassOf(text.empty() ? 0 : text.front());
         if (s >= 1 && w.Fit >= 1 && !(w.IsVowelNumber(before) && Flag(c.ConsAfterVowel[first][before])))
@@ -200,6 +204,9 @@ void ConsonantList(const TPartWork& w, int s, int column, std::vector<int>& list
                 continue;
             }
         }
+        // The shape test last: all tests must pass, and it is the dearest.
+        if (w.Structural && !FitsDigit(w, n, w.ShapeDigit(s)))
+            continue;
         list.push_back(i);
         LogElement(w, n);
     }
@@ -213,13 +220,13 @@ void VowelList(const TPartWork& w, int s, int column, std::vector<int>& list)
     for (int i = 0; i < w.VowelCount; ++i) {
         if (!w.AnyColumn && c.VowelPositions[i][column] < 1)
             continue;
-        if (s == 0 && !PassesInitialLetter(w, c.VowelElements[i]))
-            continue;
-        if (w.Structural && !FitsDigit(w, i, w.ShapeDigit(s)))
+        if (s == 0 && !PassesInitialLetter(w, First(c.VowelElements[i])))
             continue;
         if (s >= 1 && w.Fit >= 1 && !Flag(c.VowelAfterCons[i][LastClass(w, before)]))
             continue;
         if (s >= 2 && w.Fit >= 3 && !(w.IsVowelNumber(twoBefore) && Flag(c.VowelAfterVowel[i][twoBefore])))
+            continue;
+        if (w.Structural && !FitsDigit(w, i, w.ShapeDigit(s)))
             continue;
         list.push_back(i);
         LogElement(w, i);

@@ -46,36 +46,39 @@ void TKivoChapter::ClearModel(TLoadState& load)
     load.WordBegin.assign(1, 0);
     load.WordCodes.clear();
 
+    ClearFixedTables();
     ConsonantCount = 0;
     VowelCount = 0;
     MaxElements = 0;
     SpecialCount = 0;
     StartPairCount = 0;
     EndPairCount = 0;
-    ClearFixedTables();
     RaiseGauge();
     RaiseGauge();
 }
 
-// Every fixed table of the model to its empty state.
+// Every fixed table of the model to its empty state. No load ever writes a
+// vowel row or column from 99 on (a chapter has at most 99 vowel elements),
+// and consonant position rows are written only below ConsonantCount, so the
+// rest stays as the constructor left it.
 void TKivoChapter::ClearFixedTables()
 {
-    for (auto& row : VowelPositions)
-        row.fill(0);
-    for (auto& row : ConsonantPositions)
+    constexpr int vowels = 100;
+    for (int v = 0; v < vowels; ++v) {
+        VowelPositions[v].fill(0);
+        VowelAfterCons[v].fill(0);
+        std::fill_n(VowelAfterVowel[v].begin(), vowels, 0);
+    }
+    for (int e = 0; e < ConsonantCount && e < KivoConsonantRows; ++e)
+        ConsonantPositions[e].fill(0);
+    for (auto& row : ConsAfterVowel)
+        std::fill_n(row.begin(), vowels, 0);
+    for (auto& row : ConsAfterCons)
         row.fill(0);
     MinDist.fill(255);
     MaxFreq.fill(0);
     StructureFreq.fill(0);
     ShapeCount.fill(0);
-    for (auto& row : VowelAfterCons)
-        row.fill(0);
-    for (auto& row : ConsAfterVowel)
-        row.fill(0);
-    for (auto& row : ConsAfterCons)
-        row.fill(0);
-    for (auto& row : VowelAfterVowel)
-        row.fill(0);
 }
 
 // C2 to C8.

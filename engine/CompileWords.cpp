@@ -27,6 +27,85 @@ long long PairKey(int first, int second) { return static_cast<long long>(first) 
 
 } // namespace
 
+// Number of an element text, added to its table when new; -1 when the table
+// is full.
+template <std::size_t Rows>
+static int ElementNumber(std::unordered_map<std::string, int>& known, std::array<std::string, Rows>& table, int& count,
+    int most, std::string text)
+{
+    auto [it, added] = known.try_emplace(std::move(text), count);
+    if (added) {
+        if (count == most)
+            return -1;
+        table[count++] = it->first;
+    }
+    return it->second;
+}
+
+// Length of the element that starts at u: a MULTI element (vowel, non-vowel,
+// the same vowel), else the longest run of vowels or of consonants.
+std::size_t TKivoChapter::ElementLength(const std::string& s, std::size_t u, bool multi) const
+{
+    const std::size_t n = s.size();
+    const bool vowel = IsVowel(s[u]);
+    if (vowel && multi && u + 2 < n && s[u + 2] == s[u] && !IsVowel(s[u + 1]) && (u + 3 == n || !IsVowel(s[u + 3])))
+        return 3;
+    std::size_t len = 1;
+    while (u + len < n && (vowel ? IsVowel(s[u + len]) : IsConsonant(s[u + len])))
+        ++len;
+    return len;
+}
+
+// C4 for one name: its words into the word list and its structure text.
+bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& structure)
+{
+    const std::string& s = load.Names[index];
+    const std::size_t n = s.size();
+    structure.clear();
+    std::size_t u = 0;
+    int k = 0;
+    bool vowelFirst = false;
+    for (;;) {
+        if (u < n && !IsSeparator(s[u])) {
+            const std::size_t len = ElementLength(s, u, load.Multi);
+            const bool vowel = IsVowel(s[u]);
+            const int entry = vowel
+                ? ElementNumber(load.VowelIndex, VowelElements, VowelCount, MaxVowelElements, s.substr(u, len))
+                : ElementNumber(load.ConsonantIndex, ConsonantElements, ConsonantCount, MaxConsonantElements,
+                      s.substr(u, len));
+            if (entry < 0) {
+                ErrorText = TooManyElements;
+                return false;
+            }
+            const int number = vowel ? entry : 100 + entry;
+            // The position tables have 32 columns: a longer word cannot be learned.
+            if (k == MaxWordElements) {
+                ErrorText = NameMessage(TooLongInName, index, s);
+                return false;
+            }
+            if (k == 0)
+                vowelFirst = number < 100;
+            load.WordElements.push_back(number);
+            MaxElements = std::max(MaxElements, ++k);
+            u += len;
+            continue;
+        }
+        if (k < 2) {
+            ErrorText = NameMessage(TooFewInName, index, s);
+            return false;
+        }
+        const int code = 2 * (k - 2) + (vowelFirst ? 1 : 0);
+        load.WordCodes.push_back(code);
+        load.WordBegin.push_back(static_cast<int>(load.WordElements.size()));
+        structure += std::to_string(code);
+        while (u < n && IsSeparator(s[u]))
+            structure.push_back(s[u++]);
+        k = 0;
+        if (u >= n)
+            return true;
+    }
+}
+
 // C4: the elements of every word, the word list, structure codes and, for the
 // single template "*", the learned templates.
 bool TKivoChapter::LearnElements(TLoadState& load)
@@ -37,77 +116,11 @@ bool TKivoChapter::LearnElements(TLoadState& load)
     const bool learning = TemplateCount == 1 && Templates[0] == "*";
     if (learning)
         TemplateCount = 0;
-    std::unordered_map<std::string, int> vowels, consonants, templates;
+    std::unordered_map<std::string, int> templates;
     std::string structure;
-
     for (std::size_t index = 0; index < load.Names.size(); ++index) {
-        const std::string& s = load.Names[index];
-        const std::size_t n = s.size();
-        structure.clear();
-        std::size_t u = 0;
-        int k = 0;
-        bool vowelFirst = false;
-        for (;;) {
-            if (u < n && !IsSeparator(s[u])) {
-                std::size_t len;
-                int number;
-                if (IsVowel(s[u])) {
-                    const bool multi = load.Multi && u + 2 < n && s[u + 2] == s[u] && !IsVowel(s[u + 1])
-                        && (u + 3 == n || !IsVowel(s[u + 3]));
-                    len = multi ? 3 : 1;
-                    if (!multi)
-                        while (u + len < n && IsVowel(s[u + len]))
-                            ++len;
-                    auto [it, added] = vowels.try_emplace(s.substr(u, len), VowelCount);
-                    if (added) {
-                        if (VowelCount == MaxVowelElements) {
-                            ErrorText = TooManyElements;
-                            return false;
-                        }
-                        VowelElements[VowelCount++] = it->first;
-                    }
-                    number = it->second;
-                } else {
-                    len = 1;
-                    while (u + len < n && IsConsonant(s[u + len]))
-                        ++len;
-                    auto [it, added] = consonants.try_emplace(s.substr(u, len), ConsonantCount);
-                    if (added) {
-                        if (ConsonantCount == MaxConsonantElements) {
-                            ErrorText = TooManyElements;
-                            return false;
-                        }
-                        ConsonantElements[ConsonantCount++] = it->first;
-                    }
-                    number = 100 + it->second;
-                }
-                // The position tables have 32 columns: a longer word cannot be learned.
-                if (k == MaxWordElements) {
-                    ErrorText = NameMessage(TooLongInName, index, s);
-                    return false;
-                }
-                if (k == 0)
-                    vowelFirst = number < 100;
-                load.WordElements.push_back(number);
-                ++k;
-                MaxElements = std::max(MaxElements, k);
-                u += len;
-                continue;
-            }
-            if (k < 2) {
-                ErrorText = NameMessage(TooFewInName, index, s);
-                return false;
-            }
-            const int code = 2 * (k - 2) + (vowelFirst ? 1 : 0);
-            load.WordCodes.push_back(code);
-            load.WordBegin.push_back(static_cast<int>(load.WordElements.size()));
-            structure += std::to_string(code);
-            while (u < n && IsSeparator(s[u]))
-                structure.push_back(s[u++]);
-            k = 0;
-            if (u >= n)
-                break;
-        }
+        if (!SplitName(load, index, structure))
+            return false;
         if (learning) {
             auto [it, added] = templates.try_emplace(structure, TemplateCount);
             if (added)

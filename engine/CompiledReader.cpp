@@ -5,7 +5,9 @@
 #include "KivoChapter.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -43,14 +45,18 @@ public:
         Pos = static_cast<std::size_t>(end - In.begin()) + 1;
         return s;
     }
-    template <typename Flag>
-    void Bits(Flag* flags, int n)
+    void Bits(std::uint8_t* flags, int n)
     {
-        for (int i = 0; i < n; i += 8) {
-            const long long b = Byte();
-            for (int j = 0; j < 8 && i + j < n; ++j)
-                flags[i + j] = static_cast<Flag>((b >> j) & 1);
-        }
+        // Flag j of a byte is its bit j: one table row per byte value.
+        static const auto expand = [] {
+            std::array<std::array<std::uint8_t, 8>, 256> t{};
+            for (int b = 0; b < 256; ++b)
+                for (int j = 0; j < 8; ++j)
+                    t[b][j] = static_cast<std::uint8_t>((b >> j) & 1);
+            return t;
+        }();
+        for (int i = 0; i < n; i += 8)
+            std::memcpy(flags + i, expand[static_cast<std::size_t>(Byte())].data(), std::min(8, n - i));
     }
     // A count that must lie in [low, high]; anything else marks the image bad.
     int Bounded(long long v, long long low, long long high)

@@ -17,15 +17,20 @@ constexpr const char* LogName = "!kvo_log.txt";
 // asks for. GeneratePart ends every part within a few dozen calls on any
 // model with elements of both kinds, so these are reached only by models
 // that can build nothing, or only bad words, or parts that keep failing at a
-// validation level that cannot be lowered.
+// validation level that cannot be lowered (or only very slowly: a caller may
+// pass any level). Levels 0 to 9, which chapters give, stay far below them.
 constexpr int EmptyPartLimit = 200;      // empty results in a row: the slot is dropped
-constexpr int FloorRejectLimit = 50;     // rejections at level 0 or below: the next part stays
+constexpr int FloorRejectLimit = 50;     // rejections of a call at level 0 or below: parts stay
+constexpr int CallRejectLimit = 500;     // rejections of a call at any level: likewise
+constexpr int WalkLimit = 100;           // walks of the template: a history conflict stays
 
 struct TWalk {
     GenerationOptions Options;
     int Tries = 0;
     int Level = 0;
     std::FILE* Log = nullptr;
+    int FloorRejects = 0;
+    int Rejects = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -111,7 +116,6 @@ namespace {
 void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
 {
     int empties = 0;
-    int floorRejects = 0;
     for (;;) {
         GenerationOptions o = walk.Options;
         o.ValLevel = walk.Level;
@@ -131,7 +135,8 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
         const std::string fail = c.ValidateName(part, walk.Level);
         if (!fail.empty()) {
             WriteLog(walk.Log, "\r\nFail: " + fail + "\r\n\r\n");
-            if (walk.Level > 0 || ++floorRejects <= FloorRejectLimit) {
+            const bool floor = walk.Level <= 0 && ++walk.FloorRejects > FloorRejectLimit;
+            if (!floor && ++walk.Rejects <= CallRejectLimit) {
                 ++walk.Tries;
                 continue;
             }
@@ -223,7 +228,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
 {
     if (!Loaded)
         return "";
-    TWalk walk{options, 0, options.ValLevel, nullptr};
+    TWalk walk{options, 0, options.ValLevel, nullptr, 0, 0};
     if (options.WriteLog) {
         if (LogFile)
             std::fclose(LogFile);
@@ -238,7 +243,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
 
     std::string name;
     bool anySlot = false;
-    for (;;) {
+    for (int walks = 1;; ++walks) {
         name = WalkTemplate(*this, tmpl, walk);
         if (name.empty()) {
             // A template without a slot and with no literal but "_": the
@@ -252,7 +257,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
             name = "?";  // a model that can build nothing at all
         }
         if (InHistory(*this, name)) {
-            if (walk.Tries < 5) {
+            if (walk.Tries < 5 && walks < WalkLimit) {
                 WriteLog(walk.Log, "Fail: !HIST\r\n\r\n");
                 ++walk.Tries;
                 continue;

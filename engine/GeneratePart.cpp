@@ -133,7 +133,7 @@ std::string ExpandSpecials(const TKivoChapter& chapter, std::string_view text)
 
 bool IsMultiVowel(std::string_view text)
 {
-    return text.size() == 3 && Consonants.find(text[1]) != std::string::npos;
+    return text.size() == 3 && ClassOf(text[1]) < KivoClasses - 1;
 }
 
 } // namespace Generator

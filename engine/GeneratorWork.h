@@ -53,6 +53,17 @@ struct TPartWork {
     const std::string& Text(int n) const;
     // The shape digit of position s, 0 when the shape has none there.
     char ShapeDigit(int s) const { return s >= 0 && s < static_cast<int>(Shape.size()) ? Shape[s] : 0; }
+    // Length and first character of a text with its special consonants
+    // written out, without writing them out.
+    long long ExpandedLength(std::string_view text) const;
+    char ExpandedFirst(std::string_view text) const;
+
+private:
+    // What each special-consonant digit becomes: expansion works character
+    // by character, so a text's expansion is that of its characters in a row.
+    std::array<long long, KivoMaxSpecials> DigitLength{};
+    std::array<char, KivoMaxSpecials> DigitFirst{};
+    int Specials = 0;
 };
 
 void WriteLog(std::FILE* log, std::string_view text);

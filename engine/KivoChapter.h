@@ -192,6 +192,8 @@ private:
     void LearnLetterStatistics(const TLoadState& load);
     void BuildElementStrings(TLoadState& load);
     bool LearnElements(TLoadState& load);
+    bool SplitName(TLoadState& load, std::size_t index, std::string& structure);
+    std::size_t ElementLength(const std::string& s, std::size_t u, bool multi) const;
     void LearnPairs(const TLoadState& load);
     void LearnAdjacency(const TLoadState& load);
     void LearnShapes(const TLoadState& load);

@@ -18,6 +18,9 @@ struct TKivoChapter::TLoadState {
     std::size_t NamesPos = 0;           // position of the word NAMES
     // Sample names: raw items of the list, then upper-cased, then element strings.
     std::vector<std::string> Names;
+    // Element texts already numbered, for the compile's lookups.
+    std::unordered_map<std::string, int> VowelIndex;
+    std::unordered_map<std::string, int> ConsonantIndex;
 
     // Word list of the compile: elements of word i are
     // WordElements[WordBegin[i] .. WordBegin[i + 1]).

@@ -2,6 +2,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cmath>
@@ -228,15 +229,24 @@ void DrawEmblem(QPainter& p) {
     const double a = i * M_PI / 4;
     p.drawEllipse(QPointF(185 + std::cos(a) * 39.5, 49 + std::sin(a) * 39.5), 1.3, 1.3);
   }
-  // The rune: a K of two strokes, gilded.
-  QPainterPath k;
-  k.moveTo(176, 30); k.lineTo(176, 68);
-  k.moveTo(197, 30); k.lineTo(177.5, 50); k.lineTo(197, 68);
+  // A fine inner ring, then the rune: a K of two strokes, gilded.
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(QColor(40, 10, 6), 6.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  p.setPen(QPen(QColor(236, 200, 104, 110), 0.8, Qt::DotLine));
+  p.drawEllipse(disc.adjusted(13, 13, -13, -13));
+  QPainterPath k;
+  k.moveTo(177, 32); k.lineTo(177, 66);
+  k.moveTo(195, 32); k.lineTo(178.5, 49); k.lineTo(195, 66);
+  p.setPen(QPen(QColor(40, 10, 6), 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.drawPath(k);
-  p.setPen(QPen(QColor(236, 200, 104), 4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  QLinearGradient gilt(QPointF(177, 32), QPointF(195, 66));
+  gilt.setColorAt(0, QColor(250, 224, 140));
+  gilt.setColorAt(1, QColor(200, 150, 50));
+  p.setPen(QPen(QBrush(gilt), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.drawPath(k);
+  // The crest's ornament, above the medallion.
+  p.setPen(QPen(QColor(40, 24, 8), 0.8));
+  p.setBrush(QColor(168, 40, 34));
+  p.drawPolygon(QPolygonF({{183, 2.8}, {185.6, 5}, {183, 7.2}, {180.4, 5}}));
   // The jewel at the emblem's secret spot (184..187 x 77..80).
   QRadialGradient jewel(QPointF(185, 78), 3);
   jewel.setColorAt(0, QColor(190, 230, 255));
@@ -254,8 +264,20 @@ TFaceImage::TFaceImage(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TFaceImage::paintEvent(QPaintEvent*) {
+void TFaceImage::paintEvent(QPaintEvent* event) {
+  const qreal dpr = devicePixelRatioF();
+  if (Cache.size() != size() * dpr || Cache.devicePixelRatio() != dpr) {
+    Cache = QPixmap(size() * dpr);
+    Cache.setDevicePixelRatio(dpr);
+    Cache.fill(Qt::transparent);
+    QPainter p(&Cache);
+    PaintFace(p);
+  }
   QPainter p(this);
+  p.drawPixmap(event->rect(), Cache, QRectF(QPointF(event->rect().topLeft()) * dpr, QSizeF(event->rect().size()) * dpr));
+}
+
+void TFaceImage::PaintFace(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face(0, 34, 370, 296);  // the window's rectangle below the emblem's top
   QRadialGradient tone(QPointF(185, 150), 260);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 namespace kivo {
@@ -24,6 +25,10 @@ class TFaceImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+
+ private:
+  static void PaintFace(QPainter& p);
+  QPixmap Cache;  // the face drawn once per size and pixel density
 };
 
 inline const QColor kParchment(242, 223, 190);

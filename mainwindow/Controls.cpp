@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -106,7 +107,7 @@ void TComboBox::showPopup() {
 }
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
-  setItemDelegate(new TItemHeightDelegate(this, 14));
+  setItemDelegate(new TItemHeightDelegate(this, 13));
   setUniformItemSizes(true);
 }
 
@@ -134,16 +135,19 @@ void TCheckListBox::SetChecked(int row, bool checked) {
 
 TGauge::TGauge(QWidget* parent) : QProgressBar(parent) {
   setTextVisible(false);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Highlight, QColor(0, 0, 128));
-  pal.setColor(QPalette::Base, Qt::white);
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  setStyleSheet("QProgressBar { border: none; background: white; }"
-                "QProgressBar::chunk { background: #000080; }");
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TGauge::SetRange(int minimum, int maximum) { setRange(minimum, maximum); }
+
+void TGauge::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect r = rect();
+  const int span = maximum() - minimum();
+  const int filled = span <= 0 ? 0 : int(qint64(value() - minimum()) * r.width() / span);
+  p.fillRect(r, Qt::white);
+  p.fillRect(QRect(r.left(), r.top(), std::max(0, filled), r.height()), QColor(0, 0, 128));
+}
 
 void TGauge::SetPosition(int position) {
   const auto filled = [this](int v) {
@@ -152,7 +156,16 @@ void TGauge::SetPosition(int position) {
   };
   const int before = filled(value());
   setValue(qBound(minimum(), position, maximum()));
-  if (isVisible() && filled(value()) != before) repaint();
+  if (!isVisible() || filled(value()) == before) return;
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  const qint64 now = clock.elapsed();
+  if (now - LastPaint >= 15 || value() == maximum()) {
+    LastPaint = now;
+    repaint();
+  } else {
+    update();
+  }
 }
 
 }  // namespace kivo

@@ -101,10 +101,17 @@ class TGauge : public QProgressBar {
  public:
   explicit TGauge(QWidget* parent);
   int Position() const { return value(); }
-  // Sets the position and repaints at once when the bar's drawn length changes,
-  // since no window messages run while the engine or a page works.
+  // Sets the position and repaints at once when the bar's drawn length changes (at
+  // most once a frame, and always at the end), since no window messages run while
+  // the engine or a page works.
   void SetPosition(int position);
   void SetRange(int minimum, int maximum);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  qint64 LastPaint = 0;  // monotonic ms of the last immediate repaint
 };
 
 }  // namespace kivo

@@ -84,7 +84,7 @@ TForm1::TForm1(QWidget* owner, const QByteArray& programDir) : QWidget(owner) {
   ScanBooks();
   if (cmbBook->count() > 0) cmbBook->setEnabled(true);
 
-  AboutLines = {"Kivo 3.4", "Random names for role-playing games, from chapters of sample names.", ""};
+  AboutLines = {"Kivo 3.4", "Random names for role-playing games", ""};
   ShowAbout();
 
   for (QWidget* w : std::initializer_list<QWidget*>{cmbBook, cmbChapter, btnInfo, btnNext, btnStorePage, btnOptions})
@@ -182,7 +182,10 @@ bool TForm1::FormWndProc(QWidget* target, QEvent* event) {
       return false;
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (m->button() != Qt::LeftButton) return false;
+      // A press that no control takes travels up to the window: handle it once.
+      static quint64 handled = ~quint64(0);
+      if (m->button() != Qt::LeftButton || m->timestamp() == handled) return false;
+      handled = m->timestamp();
       const QPoint at = mapFromGlobal(m->globalPosition().toPoint());
       if (IsDragStrip(at)) {
         BeginWindowMove(this, m->globalPosition().toPoint());

@@ -202,6 +202,7 @@ class TForm1 : public QWidget {
   void ScanBooks();
   bool OpenBook(const QByteArray& title);
   void ScanChapters();
+  void DisableForWork();
   void ChapterFailure();
   void BookFailure();
   void ApplyChapterOptions();

@@ -57,11 +57,9 @@ void TForm1::ScanBooks() {
 
 // ---- Opening a book ----
 
-void TForm1::cmbBookChange(QObject*) {
-  if (cmbBook->currentIndex() < 0) return;
-  SetStatus("Loading book");
-  ShowName("");
-  SetScreenCursor(TCursor::HourGlass);
+// Empties the history list and disables what could start other work while a book
+// or a chapter is opened.
+void TForm1::DisableForWork() {
   btnStorePage->setEnabled(false);
   {
     const QSignalBlocker quiet(lbxHistory);
@@ -72,6 +70,14 @@ void TForm1::cmbBookChange(QObject*) {
                                                    btnInvertSelection, btnDeselectAll, btnNext, btnLog, cmbBook,
                                                    cmbChapter})
     w->setEnabled(false);
+}
+
+void TForm1::cmbBookChange(QObject*) {
+  if (cmbBook->currentIndex() < 0) return;
+  SetStatus("Loading book");
+  ShowName("");
+  SetScreenCursor(TCursor::HourGlass);
+  DisableForWork();
   ProcessMessages();
   btnLog->hide();
   cmbChapter->clear();
@@ -211,16 +217,7 @@ void TForm1::cmbChapterChange(QObject*) {
   if (cmbChapter->currentIndex() < 0) return;
   SetStatus("Loading chapter");
   SetScreenCursor(TCursor::HourGlass);
-  btnStorePage->setEnabled(false);
-  {
-    const QSignalBlocker quiet(lbxHistory);
-    lbxHistory->clear();
-  }
-  CheckedCount = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{lbxHistory, btnSave, btnCopy, btnClear, btnSelectAll,
-                                                   btnInvertSelection, btnDeselectAll, btnNext, btnLog, cmbBook,
-                                                   cmbChapter})
-    w->setEnabled(false);
+  DisableForWork();
   ShowName("");
   ProcessMessages();
 

@@ -181,7 +181,9 @@ class TBooksTest : public QObject {
     Choose(f->cmbChapter, "Elves");
     QVERIFY(f->Chapter->Loaded);
     QVERIFY(!gauge.empty());
+    QCOMPARE(gauge.front(), 1);
     QCOMPARE(gauge.back(), 16);
+    QVERIFY(std::is_sorted(gauge.begin(), gauge.end()));
     QCOMPARE(f->ggeProgress->minimum(), 1);
     QCOMPARE(f->ggeProgress->maximum(), 16);
     QVERIFY(!f->pnlGaugeHolder->isVisible());

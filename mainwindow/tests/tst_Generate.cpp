@@ -1,6 +1,7 @@
 // Generating names: one name and its log, a page of names, the page-size check,
 // hints in the status line and the program help.
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -206,6 +207,36 @@ class TGenerateTest : public QObject {
     // Releasing help closes nothing and asks nothing.
     QVERIFY(kivo::platform::WinHelp(t.F, "missing.hlp", kivo::platform::HELP_QUIT, 0));
     QCOMPARE(help.Opened.size(), size_t(1));
+  }
+
+  void sampleBooksGiveNames() {
+    // A copy of the sample program folder, so that caches and logs stay out of the sources.
+    TProgramFolder dir;
+    const QString source = KIVO_SAMPLE_BOOKS;
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      dir.Write(QFile::encodeName(QDir(source).relativeFilePath(path)), f.readAll());
+    }
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    QVERIFY(f->cmbBook->count() >= 2);
+    int chapters = 0;
+    for (const QString& book : Items(f->cmbBook)) {
+      Choose(f->cmbBook, book);
+      QVERIFY2(f->cmbChapter->count() > 0, qPrintable(book));
+      for (const QString& chapter : Items(f->cmbChapter)) {
+        Choose(f->cmbChapter, chapter);
+        QVERIFY2(f->Chapter->Loaded, qPrintable(book + " / " + chapter + ": " + f->lblInfo3->text()));
+        f->btnNextClick();
+        QVERIFY(!f->lblName->Bytes().isEmpty());
+        QVERIFY(!forms.Log->mmoLogText->toPlainText().isEmpty());
+        ++chapters;
+      }
+    }
+    QVERIFY(chapters >= 3);
   }
 
   void logButtonShowsAndHidesTheLogWindow() {

@@ -222,6 +222,30 @@ class TStartupTest : public QObject {
     QTest::mouseRelease(f, Qt::LeftButton, {}, QPoint(188, 78));
   }
 
+  void altLettersMoveTheFocus_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Alt+R") << int(Qt::Key_R) << "cmbSystem";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << "ebxPageSize";
+    QTest::newRow("Alt+L") << int(Qt::Key_L) << "cmbDesc";
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << "rbtFit0";
+    QTest::newRow("Alt+I moves nothing") << int(Qt::Key_I) << "cbxAutoOptions";
+  }
+  void altLettersMoveTheFocus() {
+    QFETCH(int, key);
+    QFETCH(QString, focus);
+    TProgramFolder dir;
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    f->btnOptionsClick();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->cbxAutoOptions->setFocus();
+    QTest::keyClick(f, Qt::Key(key), Qt::AltModifier);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+  }
+
   void closingTheLogWindowRaisesTheLogButton() {
     TProgramFolder dir;
     TForms forms(dir.Path());
