@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -131,6 +132,12 @@ bool TCheckListBox::Checked(int row) const {
 
 void TCheckListBox::SetChecked(int row, bool checked) {
   if (QListWidgetItem* it = item(row)) it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TCheckListBox::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && index.isValid() && index != currentIndex()) setCurrentIndex(index);
+  QListWidget::mousePressEvent(event);
 }
 
 TGauge::TGauge(QWidget* parent) : QProgressBar(parent) {

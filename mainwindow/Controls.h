@@ -87,6 +87,11 @@ class TCheckListBox : public QListWidget {
   QByteArray NameBytes(int row) const;
   bool Checked(int row) const;
   void SetChecked(int row, bool checked);
+
+ protected:
+  // A press makes the entry under the pointer current, its check box included, as in the
+  // list box this replaces; the check then flips on the release.
+  void mousePressEvent(QMouseEvent* event) override;
 };
 
 // An image list: same-sized images drawn on demand.

@@ -31,10 +31,13 @@ class TKeyPreview final : public QObject {
   }
 
  private:
-  // True when `w` is `ancestor` or lies inside it, popups of its combo boxes included.
+  // True when `w` is `ancestor` or lies inside it, the drop-down lists of its combo boxes
+  // included; a dialog of the window (the save dialog, a message box) is a window of its own.
   static bool Within(const QWidget* w, const QWidget* ancestor) {
-    for (; w; w = w->parentWidget())
+    for (; w; w = w->parentWidget()) {
       if (w == ancestor) return true;
+      if (w->isWindow() && w->windowType() != Qt::Popup) return false;
+    }
     return false;
   }
 

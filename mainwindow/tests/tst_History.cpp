@@ -46,6 +46,28 @@ class THistoryTest : public QObject {
     ExpectSaveAndCopy(t.F, false);
   }
 
+  void clickingACheckBoxCountsIt() {
+    TLoadedForm t;
+    t.AddNames(kSix);
+    t.F->btnOptionsClick();
+    QListWidget* list = t.F->lbxHistory;
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualItemRect(list->item(4));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+    QVERIFY(list->item(4)->checkState() == Qt::Checked);
+    QCOMPARE(list->currentRow(), 4);
+    QCOMPARE(t.F->CheckedCount, 1);
+    ExpectSaveAndCopy(t.F, true);
+    QCOMPARE(t.F->lblName->Bytes(), QByteArray("Fourth"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+    QVERIFY(list->item(4)->checkState() == Qt::Unchecked);
+    QCOMPARE(t.F->CheckedCount, 0);
+    ExpectSaveAndCopy(t.F, false);
+  }
+
   void copiesTheCheckedNamesNewestFirst_data() {
     QTest::addColumn<std::vector<int>>("checked");
     QTest::addColumn<int>("current");

@@ -1,6 +1,8 @@
 // Keyboard commands: every row of the key table with its condition and whether the focused
 // control still gets the key, and the character filters of the history list and the two lists.
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -213,6 +215,26 @@ class TKeysTest : public QObject {
     QCOMPARE(t.F->lblInfo2->y(), 18);
     QVERIFY(!t.F->lblInfo2->font().bold());
     QCOMPARE(help.Commands, std::vector<unsigned>{platform::HELP_FINDER});
+  }
+
+  void dialogsOfTheWindowKeepTheirKeys() {
+    TKeys t;
+    TSaveDialogAnswer answer;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!edit) return dialog->reject();
+      QTest::keyClick(edit, Qt::Key_A, kCtrl);  // selects the field's text, not the names
+      QTest::keyClicks(edit, "chosen");
+      QTest::keyClick(edit, Qt::Key_Return);    // accepts the dialog, generates nothing
+      if (dialog->isVisible()) dialog->reject();
+    });
+    answer = RunSaveDialog(*t.F->dlgSave, {QFile::decodeName(t.Dir.Path()), "old", 2});
+    QVERIFY(answer.Accepted);
+    QCOMPARE(QFileInfo(answer.FileName).fileName(), QString("chosen"));
+    QCOMPARE(t.F->lbxHistory->count(), 5);
+    QCOMPARE(t.TrueCheckedCount(), 0);
   }
 
   void lettersSelectNothingInTheLists() {
