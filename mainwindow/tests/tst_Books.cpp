@@ -267,8 +267,10 @@ class TBooksTest : public QObject {
     const int expected = std::max(8, (kivo::platform::ScreenSize().height() - 128) / 13);
     f->cmbChapterDropDown(f->cmbChapter);
     QCOMPARE(f->cmbChapter->maxVisibleItems(), expected);
-    f->cmbChapterDropDown(f->cmbBook);
+    f->cmbBook->setMaxVisibleItems(3);
+    f->cmbBook->showPopup();  // the drop-down event comes before the list opens
     QCOMPARE(f->cmbBook->maxVisibleItems(), expected);
+    f->cmbBook->hidePopup();
   }
 
   void bookAndChapterHelp() {

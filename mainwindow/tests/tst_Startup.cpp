@@ -246,6 +246,15 @@ class TStartupTest : public QObject {
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
   }
 
+  void closeButtonEndsTheRun() {
+    TProgramFolder dir;
+    TForms forms(dir.Path());
+    QTimer::singleShot(0, forms.Main, [&] { forms.Main->SpeedButton1Click(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // a guard, should it not end
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!forms.Main->isVisible());
+  }
+
   void closingTheLogWindowRaisesTheLogButton() {
     TProgramFolder dir;
     TForms forms(dir.Path());
