@@ -81,6 +81,14 @@ class TStartupTest : public QObject {
     QCOMPARE(folders, QStringList({".", "..", "a", "b", "long"}));
   }
 
+  void atMost64Books() {
+    TProgramFolder dir;
+    for (int i = 0; i < 70; ++i) dir.Write("b" + QByteArray::number(i) + "/book.dat", "Book " + QByteArray::number(i) + "\r\n");
+    TForms forms(dir.Path());
+    QCOMPARE(forms.Main->cmbBook->count(), 64);
+    QCOMPARE(int(forms.Main->Books.size()), 64);
+  }
+
   void unboundBook_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("isFolder");
