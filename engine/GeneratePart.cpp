@@ -187,7 +187,6 @@ void StartPart(TKivoChapter& c, TPartWork& w, const GenerationOptions& o)
     }
 }
 
-
 // Step 8: one draw, uniform or weighted over the list in order.
 template <typename WeightOf>
 int Choose(const TPartWork& w, const std::vector<int>& list, WeightOf weightOf)

@@ -144,8 +144,8 @@ class TForm1 : public QWidget {
   static QByteArray ReadBookLine(const QByteArray& data, qsizetype& pos);
   // The list title of a chapter file, or "" when it has none.
   static QByteArray ReadChapterTitle(const QByteArray& path);
-  // The list title of a compiled chapter's bytes.
-  static QByteArray CompiledChapterTitle(const QByteArray& bytes);
+  // The list title of a compiled chapter's bytes; false when the file ends before it does.
+  static bool CompiledChapterTitle(const QByteArray& bytes, QByteArray& title);
   // The window-coordinate test of the two drag strips of the title band.
   static bool IsDragStrip(QPoint windowPos);
   static bool IsEmblemSpot(QPoint windowPos);

@@ -165,22 +165,23 @@ void TForm1::ScanChapters() {
     const auto paired = std::any_of(Chapters.begin(), Chapters.end(),
                                     [&](const TChapterEntry& c) { return c.File.startsWith(base); });
     if (paired) continue;
-    const QByteArray title = CompiledChapterTitle(bytes);
+    QByteArray title;
+    if (!CompiledChapterTitle(bytes, title)) continue;  // shorter than its header: not a chapter
     const auto same = std::any_of(Chapters.begin(), Chapters.end(),
                                   [&](const TChapterEntry& c) { return c.Title == title; });
     if (!same) list(title, entry.Name);
   }
 }
 
-QByteArray TForm1::CompiledChapterTitle(const QByteArray& bytes) {
-  // After three bytes, the NUL-ended header text, then the NUL-ended title; reading
-  // stops at the end of the file when a NUL is missing.
-  if (bytes.size() <= 3) return {};
-  qsizetype end = bytes.indexOf('\0', 3);
-  if (end < 0) return {};
-  const qsizetype start = end + 1;
-  end = bytes.indexOf('\0', start);
-  return bytes.mid(start, (end < 0 ? bytes.size() : end) - start);
+bool TForm1::CompiledChapterTitle(const QByteArray& bytes, QByteArray& title) {
+  // After three bytes, the NUL-ended header text, then the NUL-ended title.
+  title.clear();
+  const qsizetype headerEnd = bytes.size() > 3 ? bytes.indexOf('\0', 3) : -1;
+  if (headerEnd < 0) return false;
+  const qsizetype titleEnd = bytes.indexOf('\0', headerEnd + 1);
+  if (titleEnd < 0) return false;
+  title = bytes.mid(headerEnd + 1, titleEnd - headerEnd - 1);
+  return true;
 }
 
 QByteArray TForm1::ReadChapterTitle(const QByteArray& path) {

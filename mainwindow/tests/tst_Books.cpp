@@ -126,17 +126,22 @@ class TBooksTest : public QObject {
 
   void compiledTitleReader_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("listed");
     QTest::addColumn<QByteArray>("title");
-    QTest::newRow("title") << CompiledBytes("Orcs") << QByteArray("Orcs");
-    QTest::newRow("empty title") << CompiledBytes("") << QByteArray();
-    QTest::newRow("too short") << QByteArray("ab") << QByteArray();
-    QTest::newRow("no header end") << QByteArray("abcheader") << QByteArray();
-    QTest::newRow("title to end of file") << QByteArray("abch\0Tail", 9) << QByteArray("Tail");
+    QTest::newRow("title") << CompiledBytes("Orcs") << true << QByteArray("Orcs");
+    QTest::newRow("empty title") << CompiledBytes("") << true << QByteArray();
+    QTest::newRow("NUL in the first three bytes") << QByteArray("\0\0\0h\0T\0", 7) << true << QByteArray("T");
+    QTest::newRow("too short") << QByteArray("ab") << false << QByteArray();
+    QTest::newRow("no header end") << QByteArray("abcheader") << false << QByteArray();
+    QTest::newRow("no title end") << QByteArray("abch\0Tail", 9) << false << QByteArray();
   }
   void compiledTitleReader() {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, listed);
     QFETCH(QByteArray, title);
-    QCOMPARE(TForm1::CompiledChapterTitle(bytes), title);
+    QByteArray read = "junk";
+    QCOMPARE(TForm1::CompiledChapterTitle(bytes, read), listed);
+    QCOMPARE(read, title);
   }
 
   void chapterListPairsAndDuplicates() {
@@ -150,6 +155,7 @@ class TBooksTest : public QObject {
     dir.Write(b + "Elves.qch", CompiledBytes("Elves cache"));       // its base name begins Elvesong.kvo
     dir.Write(b + "Dwarf.qch", CompiledBytes("Alpha"));             // same title as a listed chapter
     dir.Write(b + "Orc.qch", CompiledBytes("Orcs"));                // listed on its own
+    dir.Write(b + "Cut.qch", "ab");                                  // ends before its title: left out
     dir.Write(b + "Twin1.kvo", ChapterText("Twin"));
     dir.Write(b + "Twin2.kvo", ChapterText("Twin"));
     dir.Write(b + "Long.kvo", ChapterText(QByteArray(70, 'L')));
@@ -164,7 +170,16 @@ class TBooksTest : public QObject {
     files.sort();
     QCOMPARE(files, QStringList({"Alpha.kvo", "Beta.KVO", "Elvesong.kvo", "Long.kvo", "Orc.qch", "Twin1.kvo", "Twin2.kvo"}));
     // The gauge ran over every directory entry less one.
-    QCOMPARE(f->ggeProgress->maximum(), 14 - 1);
+    QCOMPARE(f->ggeProgress->maximum(), 15 - 1);
+  }
+
+  void atMost256Chapters() {
+    TProgramFolder dir;
+    for (int i = 0; i < 260; ++i) dir.Write("c" + QByteArray::number(i) + ".kvo", "TITLE \"C" + QByteArray::number(i) + "\";");
+    TForms forms(dir.Path());
+    Choose(forms.Main->cmbBook, "Unbound");
+    QCOMPARE(forms.Main->cmbChapter->count(), 256);
+    QCOMPARE(int(forms.Main->Chapters.size()), 256);
   }
 
   void chapterLoaded() {
@@ -267,8 +282,10 @@ class TBooksTest : public QObject {
     const int expected = std::max(8, (kivo::platform::ScreenSize().height() - 128) / 13);
     f->cmbChapterDropDown(f->cmbChapter);
     QCOMPARE(f->cmbChapter->maxVisibleItems(), expected);
-    f->cmbChapterDropDown(f->cmbBook);
+    f->cmbBook->setMaxVisibleItems(3);
+    f->cmbBook->showPopup();  // the drop-down event comes before the list opens
     QCOMPARE(f->cmbBook->maxVisibleItems(), expected);
+    f->cmbBook->hidePopup();
   }
 
   void bookAndChapterHelp() {

@@ -81,6 +81,14 @@ class TStartupTest : public QObject {
     QCOMPARE(folders, QStringList({".", "..", "a", "b", "long"}));
   }
 
+  void atMost64Books() {
+    TProgramFolder dir;
+    for (int i = 0; i < 70; ++i) dir.Write("b" + QByteArray::number(i) + "/book.dat", "Book " + QByteArray::number(i) + "\r\n");
+    TForms forms(dir.Path());
+    QCOMPARE(forms.Main->cmbBook->count(), 64);
+    QCOMPARE(int(forms.Main->Books.size()), 64);
+  }
+
   void unboundBook_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("isFolder");
@@ -244,6 +252,15 @@ class TStartupTest : public QObject {
     QTest::keyClick(f, Qt::Key(key), Qt::AltModifier);
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+  }
+
+  void closeButtonEndsTheRun() {
+    TProgramFolder dir;
+    TForms forms(dir.Path());
+    QTimer::singleShot(0, forms.Main, [&] { forms.Main->SpeedButton1Click(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // a guard, should it not end
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!forms.Main->isVisible());
   }
 
   void closingTheLogWindowRaisesTheLogButton() {
