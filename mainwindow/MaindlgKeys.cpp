@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "KeyCommands.h"
 #include "Maindlg.h"
@@ -26,7 +25,9 @@ class TKeyPreview final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(watched);
-    if (!Within(target, Form) || IsPropagated(event, target)) return false;
+    // A key that its control ignores travels on to the parents and comes by again; only
+    // keys the table leaves alone do that, and they run nothing.
+    if (!Within(target, Form)) return false;
     return Preview(target, static_cast<QKeyEvent*>(event));
   }
 
@@ -39,16 +40,6 @@ class TKeyPreview final : public QObject {
       if (w->isWindow() && w->windowType() != Qt::Popup) return false;
     }
     return false;
-  }
-
-  // A key press that its control ignored travels on to the parents: it was seen already.
-  bool IsPropagated(const QEvent* event, QWidget* target) {
-    const bool again = event == Seen && SeenTarget && target != SeenTarget && Within(SeenTarget, target);
-    if (!again) {
-      Seen = event;
-      SeenTarget = target;
-    }
-    return again;
   }
 
   bool Preview(QWidget* target, QKeyEvent* event) {
@@ -79,8 +70,6 @@ class TKeyPreview final : public QObject {
   }
 
   TForm1* Form;
-  const QEvent* Seen = nullptr;
-  QPointer<QWidget> SeenTarget;
 };
 
 }  // namespace
