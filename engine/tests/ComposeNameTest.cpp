@@ -220,6 +220,8 @@ TEST_F(GenerationTest, EveryCallEndsWithANonEmptyName)
         {{"Butt"}, "", "", '*', 0, "Butt", "Ignored validation failure."},
         // A level below 0 runs every check and is never lowered.
         {{"Kalakalan"}, "", "", '*', -1, "Kalakalan", "Ignored validation failure."},
+        // A level a caller may pass but no chapter gives: lowered by one per five rejections.
+        {{"Butt"}, "", Templates({"2 2 2 2"}), '*', 1000000, "Butt Butt Butt Butt", "Ignored validation failure."},
     };
     for (const TCase& k : cases) {
         auto c = Load(k.names, k.genopt, k.extra);
