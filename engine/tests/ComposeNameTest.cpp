@@ -45,19 +45,35 @@ std::vector<std::string> Repeat(std::vector<std::string> v, const std::string& i
     return v;
 }
 
-TEST_F(GenerationTest, TheWholeLogOfASimpleName)
+TEST_F(GenerationTest, TheWholeLogOfOneName)
 {
-    auto c = Load({"Bob"}, "", Templates({"2"}));
-    EXPECT_EQ(c->ComposeName(Logged()), "Bob");
-    EXPECT_EQ(Log(),
-        "Kivo log file\r\n\r\nTEMPLATE:\t2\r\n"
-        "\r\nStructure:\t2\r\n\r\n"
-        "B : B\r\n"
-        "O : O\r\n"
-        "B : B\r\n"
-        "\r\n-> BOB -> BOB"
-        "\r\n"
-        "\r\n-> Bob");
+    const std::string head = "Kivo log file\r\n\r\nTEMPLATE:\t";
+    const std::string noOption = "!NOOPT\r\n\r\n";
+    struct TCase {
+        const char* name;
+        std::string tmpl;
+        bool suffixes;
+        char letter;
+        std::string log;
+    };
+    const TCase cases[] = {
+        {"Bob", "2", false, '*',
+            head + "2\r\n\r\nStructure:\t2\r\n\r\nB : B\r\nO : O\r\nB : B\r\n\r\n-> BOB -> BOB\r\n\r\n-> Bob"},
+        // An end pair fills the last two positions on one line.
+        {"Bako", "4", true, '*',
+            head + "4\r\n\r\nStructure:\t4\r\n\r\nB : B\r\nA : A\r\nKO : K.O \r\n\r\n-> BAKO -> BAKO\r\n\r\n-> Bako"},
+        // No element begins with Q: five failing calls, then the letter goes.
+        {"Bob", "2", false, 'Q',
+            head + "2\r\n\r\nStructure:\t2\r\n\r\n" + noOption + noOption + noOption + noOption + noOption
+                + "Dropped \"Initial letter\".\r\n\r\nB : B\r\nO : O\r\nB : B\r\n\r\n-> BOB -> BOB\r\n\r\n-> Bob"},
+    };
+    for (const TCase& k : cases) {
+        auto c = Load({k.name}, "", Templates({k.tmpl}));
+        GenerationOptions o = Logged(k.letter);
+        o.Suffixes = k.suffixes;
+        EXPECT_EQ(c->ComposeName(o), k.name);
+        EXPECT_EQ(Log(), k.log);
+    }
 }
 
 TEST_F(GenerationTest, WithoutWriteLogNoFileIsWritten)
