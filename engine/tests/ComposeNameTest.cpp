@@ -83,6 +83,19 @@ TEST_F(GenerationTest, WithoutWriteLogNoFileIsWritten)
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
+TEST_F(GenerationTest, WithoutAnOwnerTheLogGoesToTheCurrentFolder)
+{
+    const std::string path = Dir.Write("c.kvo", MakeChapter({"Bob"}, "", Templates({"2"})));
+    auto c = NewChapter(nullptr);
+    c->LoadChapter(path.c_str());
+    ASSERT_TRUE(c->Loaded);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    const std::string name = c->ComposeName(Logged());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(Log().ends_with("\r\n-> " + name));
+}
+
 TEST_F(GenerationTest, TemplateDrawHonoursTheInitialLetter)
 {
     struct TCase {
