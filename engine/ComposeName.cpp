@@ -18,11 +18,15 @@ constexpr const char* LogName = "!kvo_log.txt";
 // model with elements of both kinds, so these are reached only by models
 // that can build nothing, or only bad words, or parts that keep failing at a
 // validation level that cannot be lowered (or only very slowly: a caller may
-// pass any level). Levels 0 to 9, which chapters give, stay far below them.
+// pass any level). Chapters give levels 0 to 9, whose retries (at most 45
+// rejections before level 0, 50 walks of the template) stay below them.
 constexpr int EmptyPartLimit = 200;      // empty results in a row: the slot is dropped
 constexpr int FloorRejectLimit = 50;     // rejections of a call at level 0 or below: parts stay
-constexpr int CallRejectLimit = 500;     // rejections of a call at any level: likewise
-constexpr int WalkLimit = 100;           // walks of the template: a history conflict stays
+constexpr int CallRejectLimit = 120;     // rejections of a call at any level: likewise
+constexpr int WalkLimit = 60;            // walks of the template: a history conflict stays
+// GeneratePart calls after which a call retries nothing more: the walk in
+// progress ends with the parts it gets and no history conflict is retried.
+constexpr int CallBudget = 20000;
 
 struct TWalk {
     GenerationOptions Options;
@@ -31,6 +35,8 @@ struct TWalk {
     std::FILE* Log = nullptr;
     int FloorRejects = 0;
     int Rejects = 0;
+    int Calls = 0;
+    bool Spent() const { return Calls > CallBudget; }
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -120,6 +126,7 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
         GenerationOptions o = walk.Options;
         o.ValLevel = walk.Level;
         const std::string part = c.GeneratePart(o);
+        ++walk.Calls;
         if (walk.Tries >= 5 && walk.Level > 0) {
             --walk.Level;
             WriteLog(walk.Log, "Changed \"Val lvl\" to " + Decimal(walk.Level) + ".\r\n\r\n");
@@ -136,7 +143,7 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
         if (!fail.empty()) {
             WriteLog(walk.Log, "\r\nFail: " + fail + "\r\n\r\n");
             const bool floor = walk.Level <= 0 && ++walk.FloorRejects > FloorRejectLimit;
-            if (!floor && ++walk.Rejects <= CallRejectLimit) {
+            if (!floor && ++walk.Rejects <= CallRejectLimit && !walk.Spent()) {
                 ++walk.Tries;
                 continue;
             }
@@ -228,7 +235,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
 {
     if (!Loaded)
         return "";
-    TWalk walk{options, 0, options.ValLevel, nullptr, 0, 0};
+    TWalk walk{options, 0, options.ValLevel, nullptr};
     if (options.WriteLog) {
         if (LogFile)
             std::fclose(LogFile);
@@ -257,7 +264,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
             name = "?";  // a model that can build nothing at all
         }
         if (InHistory(*this, name)) {
-            if (walk.Tries < 5 && walks < WalkLimit) {
+            if (walk.Tries < 5 && walks < WalkLimit && !walk.Spent()) {
                 WriteLog(walk.Log, "Fail: !HIST\r\n\r\n");
                 ++walk.Tries;
                 continue;

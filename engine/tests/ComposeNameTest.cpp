@@ -45,19 +45,35 @@ std::vector<std::string> Repeat(std::vector<std::string> v, const std::string& i
     return v;
 }
 
-TEST_F(GenerationTest, TheWholeLogOfASimpleName)
+TEST_F(GenerationTest, TheWholeLogOfOneName)
 {
-    auto c = Load({"Bob"}, "", Templates({"2"}));
-    EXPECT_EQ(c->ComposeName(Logged()), "Bob");
-    EXPECT_EQ(Log(),
-        "Kivo log file\r\n\r\nTEMPLATE:\t2\r\n"
-        "\r\nStructure:\t2\r\n\r\n"
-        "B : B\r\n"
-        "O : O\r\n"
-        "B : B\r\n"
-        "\r\n-> BOB -> BOB"
-        "\r\n"
-        "\r\n-> Bob");
+    const std::string head = "Kivo log file\r\n\r\nTEMPLATE:\t";
+    const std::string noOption = "!NOOPT\r\n\r\n";
+    struct TCase {
+        const char* name;
+        std::string tmpl;
+        bool suffixes;
+        char letter;
+        std::string log;
+    };
+    const TCase cases[] = {
+        {"Bob", "2", false, '*',
+            head + "2\r\n\r\nStructure:\t2\r\n\r\nB : B\r\nO : O\r\nB : B\r\n\r\n-> BOB -> BOB\r\n\r\n-> Bob"},
+        // An end pair fills the last two positions on one line.
+        {"Bako", "4", true, '*',
+            head + "4\r\n\r\nStructure:\t4\r\n\r\nB : B\r\nA : A\r\nKO : K.O \r\n\r\n-> BAKO -> BAKO\r\n\r\n-> Bako"},
+        // No element begins with Q: five failing calls, then the letter goes.
+        {"Bob", "2", false, 'Q',
+            head + "2\r\n\r\nStructure:\t2\r\n\r\n" + noOption + noOption + noOption + noOption + noOption
+                + "Dropped \"Initial letter\".\r\n\r\nB : B\r\nO : O\r\nB : B\r\n\r\n-> BOB -> BOB\r\n\r\n-> Bob"},
+    };
+    for (const TCase& k : cases) {
+        auto c = Load({k.name}, "", Templates({k.tmpl}));
+        GenerationOptions o = Logged(k.letter);
+        o.Suffixes = k.suffixes;
+        EXPECT_EQ(c->ComposeName(o), k.name);
+        EXPECT_EQ(Log(), k.log);
+    }
 }
 
 TEST_F(GenerationTest, WithoutWriteLogNoFileIsWritten)
@@ -65,6 +81,19 @@ TEST_F(GenerationTest, WithoutWriteLogNoFileIsWritten)
     auto c = Load({"Bob", "Anna"});
     EXPECT_FALSE(c->ComposeName({}).empty());
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+TEST_F(GenerationTest, WithoutAnOwnerTheLogGoesToTheCurrentFolder)
+{
+    const std::string path = Dir.Write("c.kvo", MakeChapter({"Bob"}, "", Templates({"2"})));
+    auto c = NewChapter(nullptr);
+    c->LoadChapter(path.c_str());
+    ASSERT_TRUE(c->Loaded);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    const std::string name = c->ComposeName(Logged());
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(Log().ends_with("\r\n-> " + name));
 }
 
 TEST_F(GenerationTest, TemplateDrawHonoursTheInitialLetter)
@@ -220,6 +249,8 @@ TEST_F(GenerationTest, EveryCallEndsWithANonEmptyName)
         {{"Butt"}, "", "", '*', 0, "Butt", "Ignored validation failure."},
         // A level below 0 runs every check and is never lowered.
         {{"Kalakalan"}, "", "", '*', -1, "Kalakalan", "Ignored validation failure."},
+        // A level a caller may pass but no chapter gives: lowered by one per five rejections.
+        {{"Butt"}, "", Templates({"2 2 2 2"}), '*', 1000000, "Butt Butt Butt Butt", "Ignored validation failure."},
     };
     for (const TCase& k : cases) {
         auto c = Load(k.names, k.genopt, k.extra);
