@@ -78,7 +78,8 @@ void TKivoChapter::LoadChapter(const char* path)
         // 8, 9.
         if (!ReadHeaderTags())
             return;
-        load.CompiledPath = CompiledPathFor(load.Path);
+        // Names the system looks for match without regard to case.
+        load.CompiledPath = ExistingPathIgnoringCase(CompiledPathFor(load.Path));
     }
 
     // 10. The previous model goes.

@@ -62,6 +62,15 @@ void TKivoChapter::ReleaseModel()
     }
 }
 
+// Raises Capacity to the largest table of the model: a chapter with more
+// words than three per name may hold more pairs or shapes than its names
+// promise. The compile and the compiled chapter end with the same bound.
+void TKivoChapter::FitCapacityToModel()
+{
+    Capacity = std::max({Capacity, StartPairCount, EndPairCount,
+                         *std::max_element(ShapeCount.begin(), ShapeCount.end())});
+}
+
 // Sets Capacity and starts the per-load tables with `entries` cleared entries
 // each. The tables then grow with the model, never past Capacity.
 void TKivoChapter::SizeModel(int capacity, int entries)

@@ -1,6 +1,7 @@
 #include "ChapterText.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -43,6 +44,25 @@ std::string CompiledPathFor(const std::string& path)
     if (dot == std::string::npos || dot < nameStart)
         return path + ".qch";
     return path.substr(0, dot + 1) + "qch";
+}
+
+std::string ExistingPathIgnoringCase(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path wanted(path);
+    if (fs::exists(wanted, ec) || ec)
+        return path;
+    const std::string name = Cp1252UpperString(wanted.filename().string());
+    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    std::string found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        // The smallest of several variants, so the choice does not depend on the listing order.
+        if (Cp1252UpperString(candidate) == name && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    return found.empty() ? path : (folder / found).string();
 }
 
 std::size_t HeaderFind(const std::string& header, const char* word, std::size_t from)

@@ -13,6 +13,9 @@ bool ReadWholeFile(const std::string& path, TByteImage& image);
 // The path with its file name's extension replaced by "qch" (".qch" appended
 // when the file name has none).
 std::string CompiledPathFor(const std::string& path);
+// The path itself when it names an existing entry, else the first entry of its
+// folder whose name matches without regard to case, else the path unchanged.
+std::string ExistingPathIgnoringCase(const std::string& path);
 // First occurrence of word at or after from, in header up to its first NUL.
 std::size_t HeaderFind(const std::string& header, const char* word, std::size_t from);
 // Blanks every "//" comment up to the next CR (or the header's end).

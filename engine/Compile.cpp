@@ -96,6 +96,7 @@ bool TKivoChapter::Compile(TLoadState& load)
     LearnAdjacency(load);
     RaiseGauge();
     LearnShapes(load);
+    FitCapacityToModel();
     RaiseGauge();
     CountPositions(load);
     return true;

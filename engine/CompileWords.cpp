@@ -129,9 +129,6 @@ bool TKivoChapter::LearnElements(TLoadState& load)
                 ++TemplateWeights[it->second];
         }
     }
-    // More words than Capacity counts on: every word may bring a new pair or
-    // shape, so the bound grows to the word count.
-    Capacity = std::max(Capacity, load.WordCount());
     return true;
 }
 

@@ -32,7 +32,12 @@ public:
         return v;
     }
     long long SmallCount() { return Wide ? Count() : Byte(); }
-    long long PairNumber() { return Wide ? Byte() * 256 + Byte() : Byte(); }
+    long long PairNumber()
+    {
+        // Two reads in one expression would be unsequenced: read the high byte first.
+        const long long high = Wide ? Byte() : 0;
+        return high * 256 + Byte();
+    }
     std::string Str()
     {
         const auto end = std::find(In.begin() + static_cast<long>(std::min(Pos, In.size())), In.end(), 0);
@@ -245,8 +250,7 @@ bool TKivoChapter::LoadCompiled(const TByteImage& image)
     if (!r.Ok() || !r.AtTrailer())
         return false;
 
-    Capacity = std::max({Capacity, StartPairCount, EndPairCount,
-                         *std::max_element(ShapeCount.begin(), ShapeCount.end())});
+    FitCapacityToModel();
     Title = texts[0];
     Line1 = texts[1];
     Line2 = texts[2];

@@ -37,6 +37,8 @@ struct TWalk {
     int Rejects = 0;
     int Calls = 0;
     bool Spent() const { return Calls > CallBudget; }
+    int Slots = 0;   // slots of the last walk
+    int Parts = 0;   // and the parts it got for them
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -121,6 +123,7 @@ namespace {
 // Step 7: one slot, retried until a part passes validation.
 void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
 {
+    ++walk.Slots;
     int empties = 0;
     for (;;) {
         GenerationOptions o = walk.Options;
@@ -150,6 +153,7 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
             WriteLog(walk.Log, "Ignored validation failure.\r\n\r\n");
         }
         name += part;
+        ++walk.Parts;
         WriteLog(walk.Log, "\r\n");
         return;
     }
@@ -201,6 +205,7 @@ void FinishWords(const TKivoChapter& c, std::string& name)
 std::string WalkTemplate(TKivoChapter& c, const std::string& t, TWalk& walk)
 {
     std::string name;
+    walk.Slots = walk.Parts = 0;
     for (std::size_t i = 0; i < t.size();) {
         const char ch = t[i];
         if (ch == '#' || IsDigit(ch)) {
@@ -252,7 +257,9 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
     bool anySlot = false;
     for (int walks = 1;; ++walks) {
         name = WalkTemplate(*this, tmpl, walk);
-        if (name.empty()) {
+        if (walk.Slots > 0 && walk.Parts == 0) {
+            name = "?";  // a model that can build nothing at all
+        } else if (name.empty()) {
             // A template without a slot and with no literal but "_": the
             // name comes from one slot of any structure code instead.
             if (!anySlot) {
@@ -261,7 +268,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
                 WriteLog(walk.Log, "Empty name, template \"#\" used.\r\n");
                 continue;
             }
-            name = "?";  // a model that can build nothing at all
+            name = "?";
         }
         if (InHistory(*this, name)) {
             if (walk.Tries < 5 && walks < WalkLimit && !walk.Spent()) {

@@ -151,8 +151,9 @@ public:
     // Finds a tag in HeaderText; the value is cut to limit bytes.
     bool ReadTag(const char* tag, std::string& value, int limit);
     // Takes the model, texts and options from a compiled chapter's image.
-    // Returns false (leaving the texts and options untouched) when the image
-    // is truncated or damaged; the caller then compiles.
+    // Returns false when the image is truncated or damaged, leaving the texts
+    // and Scrambled untouched (the options and the model may be half read);
+    // the caller then compiles, which sets them all again.
     bool LoadCompiled(const TByteImage& image);
     // The image of the current model (version 1 when every value fits its
     // field, otherwise the wide version 2; see COMPILED_FORMAT.md).
@@ -179,6 +180,7 @@ private:
     void SetGauge(int position);
     void ReleaseModel();
     void SizeModel(int capacity, int entries = 0);
+    void FitCapacityToModel();
     bool ReadHeaderTags();
     bool ReadCompileTags(TLoadState& load);
     void AddTemplate(const std::string& text, int weight);

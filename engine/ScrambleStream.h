@@ -6,8 +6,10 @@
 #include <cstdint>
 
 // A prime modulus below 2^32 and a multiplier that is a primitive root of it
-// (Park-Miller style), so the state never reaches 0 from a non-zero seed and
-// the low byte of the state is well mixed.
+// (Park-Miller style): the low byte of the state is well mixed. The product
+// keeps only its low 32 bits before the remainder, so one state in about 2^31
+// (1622613393) does lead to 0, after which every key byte is 0; the stream is
+// its own inverse either way, so files still read back.
 inline constexpr std::uint32_t ScrambleMultiplier = 48271u;
 inline constexpr std::uint32_t ScrambleModulus = 2147483647u;
 static_assert(ScrambleModulus != 0, "a modulus of 0 would divide by zero");

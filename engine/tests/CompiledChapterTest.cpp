@@ -115,6 +115,9 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
         pairs.push_back(Pair(i) + "A " + Pair(i) + "E");
     for (int i = 0; i < 400; ++i)
         many.push_back(Pair(i) + "AN");
+    std::string repeated = "Ba";
+    for (int i = 1; i < 300; ++i)
+        repeated += " Ba";
     std::string templates = "TEMPLATES";
     for (int i = 0; i < 300; ++i)
         templates += i % 10 ? " \"3\"" : " \"3:2\"";
@@ -127,6 +130,7 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
         {"consonant numbers above 355", MakeChapter(many), 2},
         {"learned weight above 255", MakeChapter(std::vector<std::string>(300, "Anna")), 2},
         {"300 listed templates", MakeChapter({"Anna"}, "", templates + ";\r\n"), 2},
+        {"more words than three per name", MakeChapter({repeated}), 1},
     };
     for (const Case& c : cases) {
         auto compiled = Compile(c.text);
@@ -247,6 +251,27 @@ TEST_F(Cache, CompiledChapterHandedIn)
     EXPECT_FALSE(chapter->Loaded);
     EXPECT_EQ(chapter->ErrorText, "Missing NAMES tag");
     EXPECT_EQ(ReadFile(otherPath), other); // never overwritten
+}
+
+TEST_F(Cache, CompiledChapterIsFoundWhateverTheCaseOfItsName)
+{
+    // Files copied from elsewhere may carry "C.QCH" beside "c.kvo": that is
+    // the chapter's cache, used when valid and replaced in place when not.
+    Compile(MakeChapter({"Anna", "Maria"}));
+    const fs::path upper = Dir.Path() / "C.QCH";
+    fs::rename(CachePath, upper);
+    bool fromCache = false;
+    auto chapter = Reload(fromCache);
+    EXPECT_TRUE(chapter->Loaded) << chapter->ErrorText;
+    EXPECT_TRUE(fromCache);
+    EXPECT_FALSE(fs::exists(CachePath));
+
+    Dir.Write("C.QCH", Bytes({0, 0, 9}));
+    chapter = Reload(fromCache);
+    EXPECT_TRUE(chapter->Loaded) << chapter->ErrorText;
+    EXPECT_FALSE(fromCache);
+    EXPECT_FALSE(fs::exists(CachePath));
+    EXPECT_EQ(ReadFile(upper.string())[2], 1);
 }
 
 TEST_F(Cache, ChapterFileNamedLikeACacheIsNotOverwritten)

@@ -83,6 +83,19 @@ TEST_F(GenerationTest, WithoutWriteLogNoFileIsWritten)
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
+TEST_F(GenerationTest, AModelWithoutElementsStillEnds)
+{
+    auto c = NewChapter(&Owner);
+    c->Loaded = true;
+    c->TemplateCount = 1;
+    c->Templates[0] = "2 #";
+    c->TemplateWeights[0] = 1;
+    c->MaxElements = 3;
+    EXPECT_EQ(c->ComposeName(Logged()), "?");
+    EXPECT_NE(Log().find("Dropped slot."), std::string::npos);
+    EXPECT_TRUE(Log().ends_with("\r\n-> ?"));
+}
+
 TEST_F(GenerationTest, WithoutAnOwnerTheLogGoesToTheCurrentFolder)
 {
     const std::string path = Dir.Write("c.kvo", MakeChapter({"Bob"}, "", Templates({"2"})));
