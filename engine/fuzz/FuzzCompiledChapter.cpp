@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (handIn && image.size() >= 7)
         std::copy_n("Kivo", 4, image.begin() + 3);
-    auto chapter = std::make_unique<TKivoChapter>(nullptr);
+    auto chapter = std::make_unique<TKivoChapter>(fuzz::Owner());
     if (handIn) {
         chapter->LoadChapter(fuzz::WriteFile("alone.qch", image.data(), image.size()).c_str());
     } else {
@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!chapter->Loaded)
             std::abort(); // a chapter file that compiles always loads
     }
-    fuzz::ExerciseLoadedChapter(*chapter);
+    fuzz::ExerciseLoadedChapter(*chapter, data, size);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KivoChapter.h"
+#include "Random.h"
 
 namespace fuzz {
 
@@ -36,9 +37,72 @@ inline std::string WriteFile(const std::string& name, const std::uint8_t* data, 
     return path;
 }
 
-// Checks the promises of a successful load; composition of names is added
-// here once the generator exists.
-inline void ExerciseLoadedChapter(TKivoChapter& chapter)
+// The owner of every fuzzed chapter: the generation log goes to the scratch folder.
+class TFuzzOwner : public TKivoOwner {
+public:
+    int GaugePosition() const override { return Position; }
+    void SetGaugePosition(int position) override { Position = position; }
+    std::string ProgramDir() const override { return ScratchDir().string(); }
+
+private:
+    int Position = 1;
+};
+
+inline TKivoOwner* Owner()
+{
+    static TFuzzOwner owner;
+    return &owner;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::string text;
+    if (std::FILE* f = std::fopen(path.string().c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Options of one name from the input's last bytes, so that the fuzzer steers
+// them too; every round flips some of them. Levels go beyond what the option
+// controls know, and the initial letter may be any byte.
+inline GenerationOptions FuzzedOptions(const std::uint8_t* data, std::size_t size, int round)
+{
+    auto last = [&](std::size_t k) -> std::uint8_t { return size > k ? data[size - 1 - k] : 0; };
+    const auto flags = static_cast<std::uint8_t>(last(0) ^ (round * 0x5B));
+    GenerationOptions o;
+    o.FitLevel = (flags & 7) - 2;
+    o.Structural = flags & 8;
+    o.Statistical = flags & 16;
+    o.Prefixes = flags & 32;
+    o.Suffixes = flags & 64;
+    o.WriteLog = flags & 128;
+    o.ValLevel = static_cast<std::int8_t>(last(1)) / (round + 1);
+    o.InitialLetter = last(2) == 0 || round == 2 ? '*' : static_cast<char>(last(2));
+    return o;
+}
+
+// Composes a few names: every call must end with a non-empty name that is
+// the newest history entry and, when logged, the end of the log.
+inline void ComposeNames(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size)
+{
+    // A fixed clock: a finding replays with the same names.
+    Random::SetClock([] { return std::time_t(1); });
+    for (int round = 0; round < 3; ++round) {
+        const GenerationOptions o = FuzzedOptions(data, size, round);
+        const std::string name = chapter.ComposeName(o);
+        if (name.empty() || chapter.GetHistoryName(0) != name || chapter.LogFile)
+            std::abort();
+        if (o.WriteLog && !ReadFile(ScratchDir() / "!kvo_log.txt").ends_with("\r\n-> " + name))
+            std::abort();
+    }
+}
+
+// Checks the promises of a successful load, then composes names from it.
+inline void ExerciseLoadedChapter(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size)
 {
     if (!chapter.Loaded)
         return;
@@ -49,6 +113,7 @@ inline void ExerciseLoadedChapter(TKivoChapter& chapter)
     for (int t = 0; t < chapter.TemplateCount; ++t)
         if (chapter.TemplateWeights[t] < 1)
             std::abort();
+    ComposeNames(chapter, data, size);
 }
 
 } // namespace fuzz

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "KivoChapter.h"
+
+namespace {
+
+int LetterAt(char c) { return static_cast<int>(Letters.find(c)); }
+
+class ValidateNameTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TKivoChapter> Chapter = std::make_unique<TKivoChapter>(nullptr);
+
+    // Generous limits: every letter may come back at distance 2 and take the whole part.
+    void SetUp() override
+    {
+        Chapter->MinDist.fill(2);
+        Chapter->MaxFreq.fill(100);
+    }
+    std::string Check(const std::string& part, int level) const { return Chapter->ValidateName(part, level); }
+};
+
+struct TCase {
+    const char* part;
+    int level;
+    const char* expected;
+};
+
+TEST_F(ValidateNameTest, BadWordsAndFourLetterRepeats)
+{
+    const TCase cases[] = {
+        {"BUTT", 0, "!BAD"},       {"BUTT", 3, "!BAD"},      {"BUTTS", 0, ""},
+        {"KYRP\xC4", 0, "!BAD"},   {"KYRPA", 0, ""},         {"AAAAAA", 0, ""},
+        {"AAAAAA", 1, "!REP"},     {"AAAAA", 1, ""},         {"KALAKALA", 1, ""},
+        {"KALAKALAN", 1, "!REP"},  {"", 3, ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Check(c.part, c.level), c.expected) << c.part << " at " << c.level;
+}
+
+TEST_F(ValidateNameTest, DistanceCheckUsesTheNearestReturn)
+{
+    Chapter->MinDist[LetterAt('A')] = 3;
+    EXPECT_EQ(Check("ANNA", 1), "");
+    Chapter->MinDist[LetterAt('A')] = 4;
+    EXPECT_EQ(Check("ANNA", 1), "!DIST/A");
+    EXPECT_EQ(Check("ANNA", 0), "");
+    // A letter that never came back in the samples fails at any distance of 2 or more.
+    Chapter->MinDist[LetterAt('K')] = 255;
+    EXPECT_EQ(Check("KAK", 1), "!DIST/K");
+    EXPECT_EQ(Check("KK", 1), "");  // two characters never fail
+    EXPECT_EQ(Check("KKA", 1), ""); // a doubled letter is not looked at
+    // The leftmost position reports.
+    Chapter->MinDist[LetterAt('B')] = 255;
+    EXPECT_EQ(Check("BKBK", 1), "!DIST/B");
+}
+
+TEST_F(ValidateNameTest, FrequencyRoundsHalfUpAndSkipsSingleLetters)
+{
+    struct TShare {
+        const char* part;
+        char letter;
+        int share;  // rounded percentage of the letter in the part
+    };
+    const TShare shares[] = {
+        {"AAABCDEF", 'A', 38},                                   // 3 of 8 = 37.5
+        {"AAB", 'A', 67},                                        // 2 of 3
+        // 23 of 40 = 57.5; runs of three A keep every four-letter window distinct
+        {"AAABAAACAAADAAAFAAAGAAAHAAAJAAKLMNPQRSTV", 'A', 58},
+    };
+    for (const TShare& s : shares) {
+        const int x = LetterAt(s.letter);
+        const std::string part = s.part;
+        Chapter->MaxFreq[x] = s.share;
+        EXPECT_EQ(Check(part, 2), "") << part;
+        Chapter->MaxFreq[x] = s.share - 1;
+        EXPECT_EQ(Check(part, 2), std::string("!FREQ/") + s.letter) << part;
+        Chapter->MaxFreq[x] = 100;
+    }
+    Chapter->MaxFreq.fill(0);
+    EXPECT_EQ(Check("ABC", 2), "");  // letters that occur once are never checked
+}
+
+TEST_F(ValidateNameTest, LevelsSelectTheChecks)
+{
+    Chapter->MaxFreq[LetterAt('A')] = 10;
+    for (int level : {2, 5, -1})
+        EXPECT_EQ(Check("ABA", level), "!FREQ/A") << level;
+    EXPECT_EQ(Check("ABA", 1), "");
+    EXPECT_EQ(Check("ABA", 0), "");
+    // Distance is checked before frequency.
+    Chapter->MinDist[LetterAt('A')] = 5;
+    EXPECT_EQ(Check("ABA", 2), "!DIST/A");
+    // Among frequency failures the smallest Letters index reports: B before A.
+    Chapter->MinDist.fill(2);
+    Chapter->MaxFreq[LetterAt('B')] = 10;
+    EXPECT_EQ(Check("ABAB", 2), "!FREQ/B");
+}
+
+TEST_F(ValidateNameTest, BytesOutsideTheLettersAreIgnoredSafely)
+{
+    Chapter->MinDist.fill(255);
+    Chapter->MaxFreq.fill(0);
+    EXPECT_EQ(Check("!#!#!", 2), "");
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// Keyboard commands and the character filters.
+//
+// The window sees every key first (its key preview): an application event filter hands each
+// key press aimed at a control of this window to FormKeyDown before the control gets it, and
+// then the characters typed into the history list and the book and chapter lists to their
+// filters. A key-down that FormKeyDown consumes does not reach the control, except that the
+// character of a consumed Space still goes to a control that takes characters.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "KeyCommands.h"
+#include "Maindlg.h"
+#include "platform/VirtualKeys.h"
+
+using namespace kivo;
+
+namespace {
+
+class TKeyPreview final : public QObject {
+ public:
+  explicit TKeyPreview(TForm1* form) : QObject(form), Form(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    // A key that its control ignores travels on to the parents and comes by again; only
+    // keys the table leaves alone do that, and they run nothing.
+    if (!Within(target, Form)) return false;
+    return Preview(target, static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  // True when `w` is `ancestor` or lies inside it, the drop-down lists of its combo boxes
+  // included; a dialog of the window (the save dialog, a message box) is a window of its own.
+  static bool Within(const QWidget* w, const QWidget* ancestor) {
+    for (; w; w = w->parentWidget()) {
+      if (w == ancestor) return true;
+      if (w->isWindow() && w->windowType() != Qt::Popup) return false;
+    }
+    return false;
+  }
+
+  bool Preview(QWidget* target, QKeyEvent* event) {
+    const int key = platform::VirtualKeyOf(event->key());
+    if (key != platform::VK_NONE) {
+      int k = key;
+      Form->FormKeyDown(Form, k, event->modifiers());
+      if (k == 0 && !(key == platform::VK_SPACE && TakesCharacters(target))) return true;
+    }
+    return FilterCharacter(target, event->text());
+  }
+
+  bool TakesCharacters(QWidget* target) const {
+    return Within(target, Form->lbxHistory) || qobject_cast<QLineEdit*>(target) != nullptr;
+  }
+
+  // The character filters see printable characters; true when the filter swallowed it.
+  bool FilterCharacter(QWidget* target, const QString& text) {
+    if (text.size() != 1 || !text[0].isPrint()) return false;
+    QChar ch = text[0];
+    if (Within(target, Form->lbxHistory))
+      Form->lbxHistoryKeyPress(Form->lbxHistory, ch);
+    else if (Within(target, Form->cmbBook))
+      Form->cmbChapterKeyPress(Form->cmbBook, ch);
+    else if (Within(target, Form->cmbChapter))
+      Form->cmbChapterKeyPress(Form->cmbChapter, ch);
+    return ch.isNull();
+  }
+
+  TForm1* Form;
+};
+
+}  // namespace
+
+void TForm1::InstallKeyHandlers() { qApp->installEventFilter(new TKeyPreview(this)); }
+
+void TForm1::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift) {
+  KeyWindowState state;
+  state.nextEnabled = btnNext->isEnabled();
+  state.historyHasCurrent = lbxHistory->currentRow() >= 0;
+  state.optionsExpanded = OptionsExpanded;
+  state.selectAllEnabled = btnSelectAll->isEnabled();
+  state.deselectAllEnabled = btnDeselectAll->isEnabled();
+  state.invertEnabled = btnInvertSelection->isEnabled();
+  state.saveEnabled = btnSave->isEnabled();
+  state.clearEnabled = btnClear->isEnabled();
+  const KeyOutcome outcome = ResolveKey(Key, Shift, state);
+  if (outcome.consumed) Key = 0;
+  switch (outcome.command) {
+    case KeyCommand::Next: btnNextClick(); break;
+    case KeyCommand::Collapse:
+    case KeyCommand::Expand: btnOptionsClick(); break;
+    case KeyCommand::DeselectAll: mniDeselectAllClick(); break;
+    case KeyCommand::SelectAll: mniSelectAllClick(); break;
+    case KeyCommand::Copy: mniCopyClick(); break;
+    case KeyCommand::Invert: mniInvertSelectionClick(); break;
+    case KeyCommand::Save: mniSaveClick(); break;
+    case KeyCommand::Clear: mniClearClick(); break;
+    case KeyCommand::Help: btnHelpClick(); break;
+    case KeyCommand::None: break;
+  }
+}
+
+// Letters typed into these lists select nothing; the space passes (it toggles a check).
+void TForm1::lbxHistoryKeyPress(QObject*, QChar& Key) {
+  if (Key != QLatin1Char(' ')) Key = QChar();
+}
+
+void TForm1::cmbChapterKeyPress(QObject*, QChar& Key) {
+  if (Key != QLatin1Char(' ')) Key = QChar();
+}

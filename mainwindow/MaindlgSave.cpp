@@ -1,0 +1,71 @@
+// Saving the checked names: the dialog, the overwrite prompt, the document and SaveDir.
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "KivoChapter.h"
+#include "Maindlg.h"
+#include "SaveDocument.h"
+#include "SavePath.h"
+#include "platform/AnsiText.h"
+
+using namespace kivo;
+
+namespace {
+
+// Paths travel as the file system's bytes; the dialog and QFile take them decoded.
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString PathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+bool IsExistingFile(const std::string& path) {
+  const QFileInfo info(PathText(path));
+  return info.exists() && !info.isDir();
+}
+
+// The whole document in one go; a short write or a failing flush counts as a failure.
+bool WriteDocument(QFile& file, const std::string& document) {
+  const bool written = file.write(document.data(), qint64(document.size())) == qint64(document.size());
+  const bool flushed = file.flush();
+  file.close();
+  return written && flushed && file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+void TForm1::mniSaveClick(QObject*) {
+  // Choosing the file; a declined overwrite opens the dialog again without a name.
+  std::string chosen;  // the dialog's file name, as entered
+  std::string path;    // the name written to, with the filter's extension when it had none
+  for (;;) {
+    const TSaveDialogAnswer answer =
+        SaveDialog.Run(*dlgSave, {QFile::decodeName(SaveDir), SaveDialog.FileName, SaveDialog.FilterIndex});
+    if (!answer.Accepted) return;
+    SaveDialog.FileName = answer.FileName;
+    SaveDialog.FilterIndex = answer.FilterIndex;
+    chosen = PathBytes(answer.FileName);
+    path = WithDefaultExtension(chosen, answer.FilterIndex);
+    if (!IsExistingFile(path)) break;
+    if (SaveDialog.MessageBox(this, "The file is about to be overwritten.", PathText(FileNameOf(path))) ==
+        QMessageBox::Ok)
+      break;
+    SaveDialog.FileName.clear();
+  }
+
+  QFile file(PathText(path));
+  bool saved = false;
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::vector<SavedEntry> entries;
+    for (int i = 0; i < lbxHistory->count(); ++i)
+      entries.push_back({lbxHistory->NameBytes(i).toStdString(), lbxHistory->Checked(i)});
+    const SaveLayout layout{cmbSystem->currentIndex(), cmbDesc->currentIndex(),
+                            DescriptionLineCount(cmbDesc->currentText().toStdString())};
+    saved = WriteDocument(file, BuildSaveDocument(FormatForFilter(SaveDialog.FilterIndex), layout, Chapter->Line1,
+                                                  cmbChapter->TextBytes().toStdString(), entries));
+  }
+  if (saved)
+    SetStatus("Saved");
+  else
+    ShowInfo("FAILURE", "Couldn't write to file", platform::ToAnsi(PathText(FileNameOf(chosen))));
+  SaveDir = QByteArray::fromStdString(FolderOf(chosen));
+}

@@ -1,0 +1,37 @@
+// Directory search in the manner the window program expects of it: entries in the
+// order the file system returns them, names as raw bytes, patterns matched without
+// regard to case, "." and ".." included, dot-files counted as hidden.
+#pragma once
+
+#include <QByteArray>
+#include <vector>
+
+namespace kivo::platform {
+
+struct TSearchRec {
+  QByteArray Name;  // file name only, raw bytes
+  bool IsFolder = false;
+  bool IsHidden = false;  // a dot-file other than "." and ".."
+};
+
+enum TSearchAttr : unsigned {
+  faNormal = 0,      // ordinary entries, hidden ones left out
+  faHidden = 1,      // also hidden entries
+  faAnyFile = 1,
+};
+
+// All entries of folder `dir` (ending in a separator) whose names match `pattern`
+// ("*", "*.kvo" ...); hidden ones only with faHidden.
+std::vector<TSearchRec> FindFiles(const QByteArray& dir, const QByteArray& pattern, unsigned attrs);
+
+// Reads at most `limit` bytes from the start of a file (limit < 0: the whole file).
+// Returns false when the file cannot be opened for reading or is a folder.
+bool ReadFileStart(const QByteArray& path, qint64 limit, QByteArray& bytes, qint64* fileSize = nullptr);
+
+// The path itself when it names an existing file, else the first file of its folder whose
+// name matches without regard to case; empty when there is none.
+QByteArray ExistingFileNoCase(const QByteArray& path);
+
+char PathSeparator();
+
+}  // namespace kivo::platform

@@ -1,0 +1,132 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+#include "ScrambleStream.h"
+#include "platform/Help.h"
+#include "platform/Screen.h"
+
+namespace kivo::test {
+
+TProgramFolder::TProgramFolder() { QVERIFY(Dir.isValid()); }
+
+QByteArray TProgramFolder::Path() const { return QFile::encodeName(Dir.path()); }
+
+void TProgramFolder::MakeDir(const QByteArray& relative) const { QDir().mkpath(QFile::decodeName(Path() + "/" + relative)); }
+
+void TProgramFolder::Write(const QByteArray& relative, const QByteArray& bytes) const {
+  const QString path = QFile::decodeName(Path() + "/" + relative);
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QByteArray ChapterText(const QByteArray& title, const QByteArray& genopt, const QByteArray& extraTags) {
+  return "// a chapter for the tests\r\n"
+         "TITLE \"" + title + "\";\r\n"
+         "LINE1 \"Line one of " + title + "\";\r\n"
+         "LINE2 \"Line two\";\r\n"
+         "AUTHOR \"The Author\";\r\n"
+         "DATE \"2026\";\r\n" + extraTags +
+         "GENOPT \"" + genopt + "\";\r\n"
+         "NAMES \"Aelar\" \"Berrian\" \"Carric\" \"Erevan\" \"Galinndan\" \"Hadarai\" \"Immeral\" \"Ivellios\" "
+         "\"Laucian\" \"Mindartis\" \"Paelias\" \"Peren\" \"Quarion\" \"Riardon\" \"Rolen\" \"Soveliss\" "
+         "\"Thamior\" \"Tharivol\" \"Theren\" \"Varis\" \"Adrie\" \"Althaea\" \"Anastrianna\" \"Andraste\" "
+         "\"Antinua\" \"Bethrynna\" \"Birel\" \"Caelynn\" \"Drusilia\" \"Enna\" \"Felosial\" \"Ielenia\" "
+         "\"Jelenneth\" \"Keyleth\" \"Leshanna\" \"Lia\" \"Meriele\" \"Mialee\" \"Naivara\" \"Quelenna\";\r\n";
+}
+
+QByteArray Scrambled(QByteArray plain) {
+  ScrambleStream(std::uint32_t(plain.size())).Apply(plain.data(), size_t(plain.size()));
+  return plain;
+}
+
+QByteArray CompiledBytes(const QByteArray& title) {
+  return QByteArray("\x01\x02\x03", 3) + "compiled header" + QByteArray(1, '\0') + title + QByteArray(1, '\0') +
+         QByteArray("\x05\x06rest", 6);
+}
+
+namespace {
+QSettings Store() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Kivo"); }
+}  // namespace
+
+QString SettingsFile() { return Store().fileName(); }
+
+void ResetSettings() {
+  QSettings s = Store();
+  s.clear();
+  s.sync();
+}
+
+void WriteSetting(const QString& name, const QVariant& value) {
+  QSettings s = Store();
+  s.setValue(name, value);
+  s.sync();
+}
+
+QVariant ReadSetting(const QString& name) { return Store().value(name); }
+
+TForms::TForms(const QByteArray& programDir) {
+  platform::SetSleepHook([this](unsigned ms) { Pauses.push_back(ms); });
+  Main = new TForm1(nullptr, programDir);
+  Log = new TForm2;
+}
+
+TForms::~TForms() {
+  delete Log;
+  delete Main;
+  platform::SetSleepHook({});
+}
+
+THelpRecorder::THelpRecorder() {
+  platform::SetHelpObserver([this](const platform::THelpCall& call) {
+    Files.push_back(call.File);
+    Commands.push_back(call.Command);
+    Data.push_back(call.Data);
+  });
+  platform::SetHelpOpener([this](const QString& path) {
+    Opened.push_back(path);
+    return true;
+  });
+}
+
+THelpRecorder::~THelpRecorder() {
+  platform::SetHelpObserver({});
+  platform::SetHelpOpener({});
+}
+
+void Choose(kivo::TComboBox* combo, const QString& text) {
+  const int index = combo->findText(text);
+  QVERIFY2(index >= 0, qPrintable("no item " + text));
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+void AnswerNextMessageBox(QString* text) {
+  QTimer::singleShot(0, [text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (text) *text = box->text();
+    box->accept();
+  });
+}
+
+void PrepareEnvironment() {
+  static QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+}  // namespace kivo::test

@@ -1,0 +1,86 @@
+// Shared pieces of the window tests: a temporary program folder, chapter files,
+// settings in a private configuration folder, and the form pair under test.
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include <QTextEdit>
+
+#include "Application.h"
+#include "KivoChapter.h"
+#include "platform/AnsiText.h"
+#include "Logview.h"
+#include "Maindlg.h"
+
+namespace kivo::test {
+
+// A program folder of its own, removed at the end of the test.
+class TProgramFolder {
+ public:
+  TProgramFolder();
+  QByteArray Path() const;  // without a trailing separator
+  // Writes a file (folders are created); `relative` uses '/'.
+  void Write(const QByteArray& relative, const QByteArray& bytes) const;
+  void MakeDir(const QByteArray& relative) const;
+
+ private:
+  QTemporaryDir Dir;
+};
+
+// A plain chapter file with the given title, options and names.
+QByteArray ChapterText(const QByteArray& title, const QByteArray& genopt = "STRUCTGEN FIT:2",
+                       const QByteArray& extraTags = "");
+// The same bytes scrambled with the chapter key stream.
+QByteArray Scrambled(QByteArray plain);
+// A compiled chapter's leading bytes as the list reads them: three bytes, header, title.
+QByteArray CompiledBytes(const QByteArray& title);
+
+// Settings: the file behind "Software\Kivo"; cleared by ResetSettings.
+QString SettingsFile();
+void ResetSettings();
+void WriteSetting(const QString& name, const QVariant& value);
+QVariant ReadSetting(const QString& name);
+
+// The two windows on a program folder; pauses recorded instead of slept, help calls
+// recorded instead of opened.
+struct TForms {
+  explicit TForms(const QByteArray& programDir);
+  ~TForms();
+  TForm1* Main = nullptr;
+  TForm2* Log = nullptr;
+  std::vector<unsigned> Pauses;
+};
+
+struct THelpRecorder {
+  THelpRecorder();
+  ~THelpRecorder();
+  std::vector<QByteArray> Files;
+  std::vector<unsigned> Commands;
+  std::vector<unsigned long> Data;
+  std::vector<QString> Opened;
+};
+
+// Picks an item of a combo box by its text and runs the change handler, as a user would.
+void Choose(kivo::TComboBox* combo, const QString& text);
+QStringList Items(const QComboBox* combo);
+
+// Answers the next modal message box (OK) from the event loop; returns its text via `text`.
+void AnswerNextMessageBox(QString* text);
+
+// Sets the test environment before the application object exists.
+void PrepareEnvironment();
+
+}  // namespace kivo::test
+
+#define KIVO_TEST_MAIN(TestClass)                       \
+  int main(int argc, char** argv) {                     \
+    kivo::test::PrepareEnvironment();                   \
+    QApplication app(argc, argv);                       \
+    kivo::InitApplication(app);                         \
+    TestClass tc;                                       \
+    return QTest::qExec(&tc, argc, argv);               \
+  }

@@ -1,0 +1,269 @@
+// Keyboard commands: every row of the key table with its condition and whether the focused
+// control still gets the key, and the character filters of the history list and the two lists.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "LoadedForm.h"
+#include "platform/Help.h"
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+// Records the key presses that reach a control (with modifiers, their own keys come first).
+class TKeyProbe : public QObject {
+ public:
+  explicit TKeyProbe(QWidget* control) { control->installEventFilter(this); }
+  std::vector<int> Keys;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) Keys.push_back(static_cast<QKeyEvent*>(event)->key());
+    return false;
+  }
+};
+
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+const Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+struct TKeys : TLoadedForm {
+  TKeys() {
+    AddNames({"Fourth", "Third", "Second", "First", "Zeroth"});
+    F->ebxPageSize->setText("50");
+  }
+  // Presses a key on the page-size field, which handles Ctrl+A, C and X itself when it
+  // gets them; true when the field got the key.
+  bool Press(int key, Qt::KeyboardModifiers modifiers = {}) {
+    TKeyProbe probe(F->ebxPageSize);
+    QTest::keyClick(F->ebxPageSize, Qt::Key(key), modifiers);
+    return std::find(probe.Keys.begin(), probe.Keys.end(), key) != probe.Keys.end();
+  }
+};
+
+}  // namespace
+
+class TKeysTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    ResetSettings();
+    SetClipboardText("before");
+  }
+
+  void enterGeneratesWhileNextIsEnabled_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Alt+Shift+Enter") << int(Qt::Key_Return)
+                                          << (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  }
+  void enterGeneratesWhileNextIsEnabled() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TKeys t;
+    QVERIFY(!t.Press(key, modifiers));
+    QCOMPARE(t.F->lbxHistory->count(), 6);
+    t.F->btnNext->setEnabled(false);
+    QVERIFY(!t.Press(key, modifiers));  // consumed all the same
+    QCOMPARE(t.F->lbxHistory->count(), 6);
+  }
+
+  void spaceTogglesTheCurrentEntryInTheList() {
+    TKeys t;
+    t.F->lbxHistory->setCurrentRow(2);
+    TKeyProbe probe(t.F->lbxHistory);
+    QTest::keyClick(t.F->lbxHistory, Qt::Key_Space);
+    QCOMPARE(probe.Keys, std::vector<int>{Qt::Key_Space});
+    QVERIFY(t.F->lbxHistory->Checked(2));
+    QCOMPARE(t.F->CheckedCount, 1);
+    QVERIFY(t.F->btnSave->isEnabled() && t.F->btnCopy->isEnabled());
+  }
+
+  void spaceWithACurrentEntryIsKeptFromButtons() {
+    TKeys t;
+    t.F->btnOptionsClick();
+    QCheckBox* box = t.F->cbxStatistical;
+    const bool before = box->isChecked();
+    QTest::keyClick(box, Qt::Key_Space);
+    QCOMPARE(box->isChecked(), before);
+    // The character still goes to a field that takes characters.
+    t.F->ebxPageSize->setText("5");
+    t.F->ebxPageSize->setCursorPosition(1);
+    QTest::keyClick(t.F->ebxPageSize, Qt::Key_Space, {}, -1);
+    QCOMPARE(t.F->ebxPageSize->text(), QString("5 "));
+    // Without a current entry the key reaches the button as usual.
+    t.F->mniClearClick();
+    QTest::keyClick(box, Qt::Key_Space);
+    QCOMPARE(box->isChecked(), !before);
+  }
+
+  void ctrlUpCollapsesAndCtrlDownExpands() {
+    TKeys t;
+    QVERIFY(!t.F->OptionsExpanded);
+    QVERIFY(!t.Press(Qt::Key_Up, kCtrl));
+    QCOMPARE(t.F->height(), 160);
+    QVERIFY(!t.Press(Qt::Key_Down, kCtrl));
+    QVERIFY(t.F->OptionsExpanded);
+    QCOMPARE(t.F->height(), 330);
+    QVERIFY(!t.Press(Qt::Key_Down, kCtrlShift));
+    QVERIFY(t.F->OptionsExpanded);
+    QVERIFY(t.Press(Qt::Key_Up, kCtrlAlt));
+    QVERIFY(t.F->OptionsExpanded);
+    QVERIFY(!t.Press(Qt::Key_Up, kCtrl));
+    QVERIFY(!t.F->OptionsExpanded);
+    QCOMPARE(t.F->height(), 160);
+  }
+
+  void ctrlAChecksAllAndCtrlShiftAUnchecks() {
+    TKeys t;
+    QVERIFY(!t.Press(Qt::Key_A, kCtrl));
+    QCOMPARE(t.F->CheckedCount, 5);
+    QCOMPARE(t.TrueCheckedCount(), 5);
+    QVERIFY(t.F->ebxPageSize->selectedText().isEmpty());
+    QVERIFY(!t.Press(Qt::Key_A, kCtrlShift));
+    QCOMPARE(t.F->CheckedCount, 0);
+    QCOMPARE(t.TrueCheckedCount(), 0);
+    // Deselect all disabled: Ctrl+Shift+A selects all.
+    t.F->btnDeselectAll->setEnabled(false);
+    QVERIFY(!t.Press(Qt::Key_A, kCtrlShift));
+    QCOMPARE(t.F->CheckedCount, 5);
+    // Both disabled: nothing happens, the key is consumed.
+    t.F->mniDeselectAllClick();
+    t.F->btnSelectAll->setEnabled(false);
+    QVERIFY(!t.Press(Qt::Key_A, kCtrl));
+    QCOMPARE(t.TrueCheckedCount(), 0);
+  }
+
+  void ctrlAltAAndALeaveTheWindowAlone() {
+    TKeys t;
+    QVERIFY(t.Press(Qt::Key_A, kCtrlAlt));
+    QCOMPARE(t.TrueCheckedCount(), 0);
+    t.F->ebxPageSize->setText("5");
+    t.F->ebxPageSize->setCursorPosition(1);
+    QTest::keyClick(t.F->ebxPageSize, Qt::Key_A);
+    QCOMPARE(t.F->ebxPageSize->text(), QString("5a"));
+    QCOMPARE(t.TrueCheckedCount(), 0);
+  }
+
+  void ctrlCCopiesTheCurrentEntryWhateverTheCopyButton() {
+    TKeys t;
+    t.F->lbxHistory->setCurrentRow(3);
+    QVERIFY(!t.F->btnCopy->isEnabled());
+    QVERIFY(!t.Press(Qt::Key_C, kCtrl));
+    QCOMPARE(ClipboardText(), QString("Third"));
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    t.Toggle(1);
+    t.Toggle(4);
+    QVERIFY(!t.Press(Qt::Key_C, kCtrlShift));
+    QCOMPARE(ClipboardText(), QString("First\r\nFourth"));
+  }
+
+  void ctrlIInvertsWhileEnabled() {
+    TKeys t;
+    t.Toggle(0);
+    QVERIFY(!t.Press(Qt::Key_I, kCtrl));
+    QCOMPARE(t.F->CheckedCount, 4);
+    QCOMPARE(t.Checks(), (std::vector<bool>{false, true, true, true, true}));
+    t.F->btnInvertSelection->setEnabled(false);
+    QVERIFY(!t.Press(Qt::Key_I, kCtrl));
+    QCOMPARE(t.F->CheckedCount, 4);
+  }
+
+  void ctrlSSavesWhileEnabled() {
+    TKeys t;
+    int asked = 0;
+    t.F->SaveDialog.Run = [&](QFileDialog&, const TSaveDialogRequest&) {
+      ++asked;
+      return TSaveDialogAnswer{};
+    };
+    QVERIFY(!t.Press(Qt::Key_S, kCtrl));
+    QCOMPARE(asked, 0);  // nothing checked: btnSave is disabled
+    t.Toggle(2);
+    QVERIFY(!t.Press(Qt::Key_S, kCtrl));
+    QCOMPARE(asked, 1);
+  }
+
+  void ctrlXClearsWhileEnabled() {
+    TKeys t;
+    QVERIFY(!t.Press(Qt::Key_X, kCtrl));
+    QCOMPARE(t.F->lbxHistory->count(), 0);
+    QCOMPARE(t.F->lblStatus->text(), QString("Cleared"));
+    t.F->SetStatus("Saved");
+    QVERIFY(!t.Press(Qt::Key_X, kCtrl));  // btnClear is disabled now
+    QCOMPARE(t.F->lblStatus->text(), QString("Saved"));
+    // Nothing is current after Clear: Ctrl+C copies nothing.
+    QVERIFY(!t.Press(Qt::Key_C, kCtrl));
+    QCOMPARE(ClipboardText(), QString("before"));
+    QCOMPARE(t.F->lblStatus->text(), QString("Saved"));
+  }
+
+  void f1ShowsTheAboutLinesAndOpensHelp() {
+    TKeys t;
+    t.Dir.Write("kivo.hlp", "help");
+    THelpRecorder help;
+    t.F->ShowInfo("Line one of Elves", "Line two", "The Author");
+    t.F->lblInfo2->move(t.F->lblInfo2->x(), 16);
+    QVERIFY(!t.Press(Qt::Key_F1, Qt::ShiftModifier | Qt::AltModifier));
+    QCOMPARE(t.F->lblInfo1->text(), QString("Kivo 3.4"));
+    QCOMPARE(t.F->lblInfo2->y(), 18);
+    QVERIFY(!t.F->lblInfo2->font().bold());
+    QCOMPARE(help.Commands, std::vector<unsigned>{platform::HELP_FINDER});
+  }
+
+  void dialogsOfTheWindowKeepTheirKeys() {
+    TKeys t;
+    TSaveDialogAnswer answer;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!edit) return dialog->reject();
+      QTest::keyClick(edit, Qt::Key_A, kCtrl);  // selects the field's text, not the names
+      QTest::keyClicks(edit, "chosen");
+      QTest::keyClick(edit, Qt::Key_Return);    // accepts the dialog, generates nothing
+      if (dialog->isVisible()) dialog->reject();
+    });
+    answer = RunSaveDialog(*t.F->dlgSave, {QFile::decodeName(t.Dir.Path()), "old", 2});
+    QVERIFY(answer.Accepted);
+    QCOMPARE(QFileInfo(answer.FileName).fileName(), QString("chosen"));
+    QCOMPARE(t.F->lbxHistory->count(), 5);
+    QCOMPARE(t.TrueCheckedCount(), 0);
+  }
+
+  void lettersSelectNothingInTheLists() {
+    TKeys t;
+    t.F->lbxHistory->setCurrentRow(0);
+    TKeyProbe listProbe(t.F->lbxHistory);
+    QTest::keyClick(t.F->lbxHistory, Qt::Key_T);  // "Third" would be found
+    QTest::keyClick(t.F->lbxHistory, Qt::Key_F);
+    QCOMPARE(t.F->lbxHistory->currentRow(), 0);
+    QVERIFY(listProbe.Keys.empty());
+
+    for (TComboBox* combo : {t.F->cmbBook, t.F->cmbChapter}) {
+      const int index = combo->currentIndex();
+      const QString text = combo->currentText();
+      QVERIFY(!text.isEmpty());
+      combo->setCurrentIndex(-1);
+      TKeyProbe probe(combo);
+      QTest::keyClick(combo, text[0].toLatin1());
+      QCOMPARE(combo->currentIndex(), -1);
+      QVERIFY(probe.Keys.empty());
+      combo->setCurrentIndex(index);
+    }
+    // Other lists still search by letter.
+    QVERIFY(t.F->cmbInitLetter->count() > 1);
+    t.F->cmbInitLetter->setCurrentIndex(0);
+    QTest::keyClick(t.F->cmbInitLetter, t.F->cmbInitLetter->itemText(1)[0].toLatin1());
+    QCOMPARE(t.F->cmbInitLetter->currentIndex(), 1);
+  }
+};
+
+KIVO_TEST_MAIN(TKeysTest)
+#include "tst_Keys.moc"

@@ -1,0 +1,334 @@
+// Saving the checked names: the dialog and its seams, the extension rule, the overwrite
+// prompt, the documents as written, failures and SaveDir.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+
+#include "LoadedForm.h"
+#include "SaveDocument.h"
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+const QByteArray kHeader =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}{\\f1\\froman Times New Roman;}}"
+    "{\\info{\\author Oskavi }{\\title Elves}{\\subject Kivo 3.4}}";
+const QByteArray kLine1 = "Line one of Elves";
+
+// Answers the save dialog and the overwrite prompt in place of a person, and records what
+// they were asked.
+struct TSaveScript {
+  std::vector<TSaveDialogRequest> Requests;
+  std::deque<TSaveDialogAnswer> Answers;
+  std::vector<std::pair<QString, QString>> Prompts;  // text, caption
+  std::deque<int> PromptAnswers;
+
+  explicit TSaveScript(TForm1* f) {
+    f->SaveDialog.Run = [this](QFileDialog&, const TSaveDialogRequest& request) {
+      Requests.push_back(request);
+      if (Answers.empty()) return TSaveDialogAnswer{};
+      const TSaveDialogAnswer answer = Answers.front();
+      Answers.pop_front();
+      return answer;
+    };
+    f->SaveDialog.MessageBox = [this](QWidget*, const QString& text, const QString& caption) {
+      Prompts.emplace_back(text, caption);
+      if (PromptAnswers.empty()) return int(QMessageBox::Cancel);
+      const int answer = PromptAnswers.front();
+      PromptAnswers.pop_front();
+      return answer;
+    };
+  }
+  void Choose(const QString& file, int filter) { Answers.push_back({true, file, filter}); }
+};
+
+struct TSaving : TLoadedForm {
+  QTemporaryDir Out;
+  TSaveScript Script{F};
+
+  QString OutPath(const QString& name) const { return Out.path() + "/" + name; }
+  QByteArray OutFolder() const { return QFile::encodeName(Out.path()); }
+  QByteArray Read(const QString& name) const {
+    QFile f(OutPath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  void Write(const QString& name, const QByteArray& bytes) const {
+    QFile f(OutPath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  // Names A (index 0) and B (index 1), both checked.
+  void AddAandB() {
+    AddNames({"B", "A"});
+    F->mniSelectAllClick();
+  }
+  void Settings(int system, int desc) {
+    F->cmbSystem->setCurrentIndex(system);
+    F->cmbDesc->setCurrentIndex(desc);
+  }
+};
+
+}  // namespace
+
+class TSaveTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ResetSettings(); }
+
+  void rtfListOfTwoNames() {
+    TSaving t;
+    t.AddAandB();
+    t.Settings(0, 0);
+    t.Script.Choose(t.OutPath("names"), 1);
+    t.F->mniSaveClick();
+    QCOMPARE(t.Read("names.rtf"),
+             kHeader + "\\pard\\f1\\fs48 " + kLine1 + "\\par\\line\\sect\\sbknone\\cols4\\f1\\fs20 A\\line B}");
+    QCOMPARE(t.F->lblStatus->text(), QString("Saved"));
+    QCOMPARE(t.Script.Requests.size(), size_t(1));
+    QCOMPARE(t.Script.Requests[0].InitialDir, QFile::decodeName(t.F->ProgramDir));
+    QCOMPARE(t.Script.Requests[0].FilterIndex, 1);
+    QCOMPARE(t.F->SaveDir, t.OutFolder());
+    QVERIFY(t.Script.Prompts.empty());
+  }
+
+  void rtfListWhoseLastEntryIsNotChecked() {
+    TSaving t;
+    t.AddAandB();
+    t.Settings(0, 0);
+    t.Toggle(1);
+    t.Script.Choose(t.OutPath("a.rtf"), 1);
+    t.F->mniSaveClick();
+    QCOMPARE(t.Read("a.rtf"),
+             kHeader + "\\pard\\f1\\fs48 " + kLine1 + "\\par\\line\\sect\\sbknone\\cols4\\f1\\fs20 A\\line }");
+  }
+
+  void rtfGenericBlock() {
+    TSaving t;
+    t.AddNames({"A"});
+    t.F->mniSelectAllClick();
+    t.Settings(1, 0);
+    t.Script.Choose(t.OutPath("a.rtf"), 1);
+    t.F->mniSaveClick();
+    const QByteArray race = QByteArray::fromStdString(StatisticsLines(1)[0]);
+    QCOMPARE(race.size(), 71);
+    QCOMPARE(t.Read("a.rtf"), kHeader + "\\widowctrl\\pard\\f1\\fs48 " + kLine1 + "\\par\\line " +
+                                  "\\f1\\fs24 A\\sl300\\line\\f0\\fs20 " + race + "\\line \\par\\keep }");
+  }
+
+  void plainTextWithTwoDescriptionLines() {
+    TSaving t;
+    t.AddAandB();
+    t.Settings(0, 2);
+    t.Script.Choose(t.OutPath("a"), 2);
+    t.F->mniSaveClick();
+    const QByteArray fill(71, '\x85');
+    const QByteArray block = "\r\n" + fill + "\r\n" + fill + "\r\n\r\n";
+    QCOMPARE(t.Read("a.txt"), kLine1 + "\r\n\r\nA" + block + "B" + block);
+  }
+
+  void theSettingsBesideTheListShapeTheDocument() {
+    TSaving t;
+    t.AddNames({"C", "B", "\xC6rin"});
+    t.Toggle(0);
+    t.Toggle(2);
+    t.F->lbxHistory->setCurrentRow(1);
+    const std::vector<bool> checks = t.Checks();
+    t.Settings(3, 8);
+    t.Script.Choose(t.OutPath("lej.txt"), 2);
+    t.F->mniSaveClick();
+    const QByteArray doc = t.Read("lej.txt");
+    QCOMPARE(doc, QByteArray::fromStdString(BuildSaveDocument(SaveFormat::PlainText, {3, 8, 8}, kLine1.toStdString(),
+                                                              "Elves", {{"\xC6rin", true}, {"B", false}, {"C", true}})));
+    QVERIFY(doc.startsWith(kLine1 + "\r\n\r\n\xC6rin\r\nRace"));
+    QVERIFY(doc.contains("Protection" + QByteArray(6, '\x85') + " Attack"));
+    // Saving changes neither the list nor its checks.
+    QCOMPARE(t.Checks(), checks);
+    QCOMPARE(t.F->CheckedCount, 2);
+    QCOMPARE(t.F->lbxHistory->currentRow(), 1);
+  }
+
+  void extensionByFilter_data() {
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("no extension, RTF") << "names" << 1 << "names.rtf" << true;
+    QTest::newRow("no extension, text") << "names" << 2 << "names.txt" << false;
+    QTest::newRow(".txt under RTF") << "list.txt" << 1 << "list.txt" << true;
+    QTest::newRow(".rtf under text") << "list.rtf" << 2 << "list.rtf" << false;
+    QTest::newRow("dot in the folder, RTF") << "dot.dir/names" << 1 << "dot.dir/names.rtf" << true;
+    QTest::newRow("dot in the folder, text") << "dot.dir/names" << 2 << "dot.dir/names.txt" << false;
+  }
+  void extensionByFilter() {
+    QFETCH(QString, entered);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(bool, rtf);
+    TSaving t;
+    QDir(t.Out.path()).mkdir("dot.dir");
+    t.AddAandB();
+    t.Script.Choose(t.OutPath(entered), filter);
+    t.F->mniSaveClick();
+    const QByteArray doc = t.Read(written);
+    QCOMPARE(doc.startsWith("{\\rtf1"), rtf);
+    QCOMPARE(doc.startsWith(kLine1 + "\r\n"), !rtf);
+    QCOMPARE(QDir(t.Out.path()).entryList(QDir::Files).size() + QDir(t.OutPath("dot.dir")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(t.F->SaveDir, QFile::encodeName(QFileInfo(t.OutPath(entered)).path()));
+  }
+
+  void cancelledDialogLeavesNoTrace() {
+    TSaving t;
+    t.AddAandB();
+    t.F->SetStatus("Copied");
+    t.F->mniSaveClick();
+    QCOMPARE(t.Script.Requests.size(), size_t(1));
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    QCOMPARE(t.F->SaveDir, t.F->ProgramDir);
+    QVERIFY(QDir(t.Out.path()).isEmpty());
+  }
+
+  void declinedOverwriteReopensTheDialogWithoutAName() {
+    TSaving t;
+    t.AddAandB();
+    t.Settings(0, 0);
+    t.Write("names.rtf", "the old contents, longer than the new document will be " + QByteArray(2000, 'x'));
+    t.Script.Choose(t.OutPath("names"), 1);
+    t.Script.PromptAnswers = {QMessageBox::Cancel, QMessageBox::Ok};
+    t.Script.Choose(t.OutPath("names.rtf"), 1);
+    t.F->mniSaveClick();
+    QCOMPARE(t.Script.Requests.size(), size_t(2));
+    QCOMPARE(t.Script.Requests[1].FileName, QString());
+    QCOMPARE(t.Script.Prompts.size(), size_t(2));
+    QCOMPARE(t.Script.Prompts[0].first, QString("The file is about to be overwritten."));
+    QCOMPARE(t.Script.Prompts[0].second, QString("names.rtf"));
+    // OK overwrites the file completely.
+    QCOMPARE(t.Read("names.rtf"),
+             kHeader + "\\pard\\f1\\fs48 " + kLine1 + "\\par\\line\\sect\\sbknone\\cols4\\f1\\fs20 A\\line B}");
+    QCOMPARE(t.F->lblStatus->text(), QString("Saved"));
+    QCOMPARE(t.F->SaveDir, t.OutFolder());
+  }
+
+  void declinedOverwriteThenCancelWritesNothing() {
+    TSaving t;
+    t.AddAandB();
+    t.Write("names.txt", "old");
+    t.F->SetStatus("Copied");
+    t.Script.Choose(t.OutPath("names.txt"), 2);
+    t.F->mniSaveClick();  // the prompt is declined, the reopened dialog cancelled
+    QCOMPARE(t.Script.Requests.size(), size_t(2));
+    QCOMPARE(t.Read("names.txt"), QByteArray("old"));
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    QCOMPARE(t.F->SaveDir, t.F->ProgramDir);
+  }
+
+  void theDialogKeepsItsNameAndFilter() {
+    TSaving t;
+    t.AddAandB();
+    t.Script.Choose(t.OutPath("first"), 2);
+    t.F->mniSaveClick();
+    t.F->mniSaveClick();  // cancelled
+    QCOMPARE(t.Script.Requests.size(), size_t(2));
+    QCOMPARE(t.Script.Requests[1].FilterIndex, 2);
+    QCOMPARE(t.Script.Requests[1].FileName, t.OutPath("first"));
+    QCOMPARE(t.Script.Requests[1].InitialDir, t.Out.path());
+  }
+
+  void aFileThatCannotBeCreated() {
+    TSaving t;
+    t.AddAandB();
+    const std::vector<bool> checks = t.Checks();
+    t.F->SetStatus("Copied");
+    t.Script.Choose(t.OutPath("missing/names"), 1);
+    t.F->mniSaveClick();
+    QCOMPARE(t.F->lblInfo1->text(), QString("FAILURE"));
+    QCOMPARE(t.F->lblInfo2->text(), QString("Couldn't write to file"));
+    QCOMPARE(t.F->lblInfo3->text(), QString("names"));
+    QVERIFY(!t.F->pnlInfo->isHidden());
+    QVERIFY(t.F->lblName->isHidden());
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    QCOMPARE(t.F->SaveDir, QFile::encodeName(t.OutPath("missing")));
+    QCOMPARE(t.Checks(), checks);
+    QCOMPARE(t.F->lbxHistory->count(), 2);
+  }
+
+  void aFailingWriteIsNotReportedAsSaved() {
+    if (!QFileInfo::exists("/dev/full")) QSKIP("no /dev/full here");
+    TSaving t;
+    t.AddAandB();
+    t.F->SetStatus("Copied");
+    QVERIFY(QFile::link("/dev/full", t.OutPath("full.txt")));
+    t.Script.Choose(t.OutPath("full.txt"), 2);
+    t.Script.PromptAnswers = {QMessageBox::Ok};
+    t.F->mniSaveClick();
+    QCOMPARE(t.F->lblInfo1->text(), QString("FAILURE"));
+    QCOMPARE(t.F->lblInfo2->text(), QString("Couldn't write to file"));
+    QCOMPARE(t.F->lblInfo3->text(), QString("full.txt"));
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    QCOMPARE(t.F->SaveDir, t.OutFolder());
+  }
+
+  void rtfTitleAndNamesAreEscaped() {
+    TSaving t;
+    t.Dir.Write("north.kvo", ChapterText("Elves {North}"));
+    Choose(t.F->cmbBook, "Unbound");  // lists the new chapter
+    Choose(t.F->cmbChapter, "Elves {North}");
+    t.AddNames({"Ka}r\\n"});
+    t.F->mniSelectAllClick();
+    t.Settings(0, 0);
+    t.Script.Choose(t.OutPath("n.rtf"), 1);
+    t.F->mniSaveClick();
+    const QByteArray doc = t.Read("n.rtf");
+    QVERIFY(doc.contains("{\\title Elves \\{North\\}}"));
+    QVERIFY(doc.contains("\\fs48 Line one of Elves \\{North\\}\\par"));
+    QVERIFY(doc.endsWith("\\fs20 Ka\\}r\\\\n}"));
+  }
+
+  void theMessageBoxAsksWithCancelAsDefault() {
+    QWidget parent;
+    QString title, text;
+    bool warning = false, cancelIsDefault = false, okAndCancel = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      title = box->windowTitle();
+      text = box->text();
+      warning = box->icon() == QMessageBox::Warning;
+      cancelIsDefault = static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::Cancel);
+      okAndCancel = box->standardButtons() == (QMessageBox::Ok | QMessageBox::Cancel);
+      box->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(ShowOkCancelMessage(&parent, "The file is about to be overwritten.", "names.rtf"), int(QMessageBox::Ok));
+    QCOMPARE(title, QString("names.rtf"));
+    QCOMPARE(text, QString("The file is about to be overwritten."));
+    QVERIFY(warning && cancelIsDefault && okAndCancel);
+  }
+
+  void theDialogOpensInSaveDirWithItsFilter() {
+    TSaving t;
+    QString title, directory, filter;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      title = dialog->windowTitle();
+      directory = dialog->directory().absolutePath();
+      filter = dialog->selectedNameFilter();
+      dialog->selectFile(t.OutPath("chosen"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const TSaveDialogAnswer answer = RunSaveDialog(*t.F->dlgSave, {t.Out.path(), "", 2});
+    QCOMPARE(title, QString("Save Names"));
+    QCOMPARE(directory, QDir(t.Out.path()).absolutePath());
+    QCOMPARE(filter, QString("Plain text (*.txt)"));
+    QVERIFY(answer.Accepted);
+    QCOMPARE(answer.FileName, t.OutPath("chosen"));
+    QCOMPARE(answer.FilterIndex, 2);
+  }
+};
+
+KIVO_TEST_MAIN(TSaveTest)
+#include "tst_Save.moc"
