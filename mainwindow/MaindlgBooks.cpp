@@ -46,7 +46,8 @@ void TForm1::ScanBooks() {
     if (!entry.IsFolder) continue;
     if (int(Books.size()) == kMaxBooks) break;  // the table holds 64 books
     QByteArray bytes;
-    if (!ReadFileStart(ProgramDir + entry.Name + PathSeparator() + "book.dat", kBookTitleBytes, bytes)) continue;
+    const QByteArray dat = ExistingFileNoCase(ProgramDir + entry.Name + PathSeparator() + "book.dat");
+    if (dat.isEmpty() || !ReadFileStart(dat, kBookTitleBytes, bytes)) continue;
     qsizetype pos = 0;
     const QByteArray title = ReadBookLine(bytes, pos);
     if (title.isEmpty()) continue;
@@ -116,7 +117,8 @@ bool TForm1::OpenBook(const QByteArray& title) {
     const auto book = std::find_if(Books.begin(), Books.end(), [&](const TBookEntry& b) { return b.Title == title; });
     if (book == Books.end()) return false;
     BookDir = ProgramDir + book->Folder + PathSeparator();
-    if (!ReadFileStart(BookDir + "book.dat", -1, data)) return false;
+    const QByteArray dat = ExistingFileNoCase(BookDir + "book.dat");
+    if (dat.isEmpty() || !ReadFileStart(dat, -1, data)) return false;
   }
   lblInfo2->move(lblInfo2->x(), 14);
   QFont bold = lblInfo2->font();

@@ -79,6 +79,19 @@ class TBooksTest : public QObject {
     QVERIFY(help.Files.empty());
   }
 
+  // The binding file is found whatever the case of its name, at start-up and when opened.
+  void bookFileNameIgnoresCase() {
+    TProgramFolder dir;
+    dir.Write("upper/BOOK.DAT", "Upper\r\nFirst\r\n\r\nMe\r\n");
+    dir.Write("mixed/Book.Dat", "Mixed\r\n");
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    QCOMPARE(Items(f->cmbBook), QStringList({"Mixed", "Upper"}));
+    Choose(f->cmbBook, "Upper");
+    QCOMPARE(InfoLines(f), QStringList({"First", "", "Me"}));
+    QCOMPARE(f->lblStatus->text(), QString("Book loaded"));
+  }
+
   void bookThatCannotBeOpened() {
     TProgramFolder dir;
     dir.Write("sea/book.dat", "Sea\r\n");
