@@ -40,7 +40,9 @@ struct TSampleChapter {
     }
 };
 
-void BM_Name(benchmark::State& state, const fs::path& source)
+// Names composed per iteration: 1 for names per second, 1000 for a page.
+template <int Names>
+void BM_Compose(benchmark::State& state, const fs::path& source)
 {
     TSampleChapter sample(source);
     if (!sample.Chapter->Loaded) {
@@ -49,22 +51,9 @@ void BM_Name(benchmark::State& state, const fs::path& source)
     }
     const GenerationOptions o = sample.Options();
     for (auto _ : state)
-        benchmark::DoNotOptimize(sample.Chapter->ComposeName(o));
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_Page1000(benchmark::State& state, const fs::path& source)
-{
-    TSampleChapter sample(source);
-    if (!sample.Chapter->Loaded) {
-        state.SkipWithError(sample.Chapter->ErrorText.c_str());
-        return;
-    }
-    const GenerationOptions o = sample.Options();
-    for (auto _ : state)
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < Names; ++i)
             benchmark::DoNotOptimize(sample.Chapter->ComposeName(o));
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * Names);
 }
 
 const bool Registered = [] {
@@ -72,8 +61,8 @@ const bool Registered = [] {
         if (entry.path().extension() != ".kvo")
             continue;
         const std::string id = fs::relative(entry.path(), KIVO_BOOKS_DIR).replace_extension().string();
-        benchmark::RegisterBenchmark(("BM_Name/" + id).c_str(), BM_Name, entry.path())->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_Page1000/" + id).c_str(), BM_Page1000, entry.path())
+        benchmark::RegisterBenchmark(("BM_Name/" + id).c_str(), BM_Compose<1>, entry.path())->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_Page1000/" + id).c_str(), BM_Compose<1000>, entry.path())
             ->Unit(benchmark::kMillisecond);
     }
     return true;
