@@ -225,7 +225,10 @@ TEST_F(Actualizacion, APatchedClientStillStarts)
         {"made on Windows", 0700, ZIP_OPSYS_DOS, 0x20, 0700},
         {"made on UNIX, not executable", 0700, ZIP_OPSYS_UNIX, 0100644u << 16, 0644},
     };
-    const mode_t mascara = ::umask(022);
+    struct Mascara {
+        mode_t antes = ::umask(022);  // the modes expected below assume it
+        ~Mascara() { ::umask(antes); }
+    } mascara;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
@@ -251,7 +254,6 @@ TEST_F(Actualizacion, APatchedClientStillStarts)
             EXPECT_FALSE(cliente.Existe(kMarca));
         }
     }
-    ::umask(mascara);
 }
 
 TEST_F(Actualizacion, ProgressOfA2500BytePatchIn1024BytePieces)
