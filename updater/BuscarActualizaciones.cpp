@@ -7,10 +7,15 @@
 #include "modUnzip.h"
 #include "platform/PlaySound.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
+#include <QSaveFile>
 
 namespace {
+
+// The newest number never needs more: a longer body is not a number.
+constexpr qint64 kLargoMaximoVersion = 256;
 
 QString Texto(const char* utf8)
 {
@@ -21,13 +26,15 @@ QString Texto(const char* utf8)
 
 void frmMain::BuscarActualizaciones()
 {
+    BorrarRestos(carpeta);
     Registrar(Texto(Textos::Buscando), 255, 255, 255);
     ReproducirWav(Ruta(Textos::SonidoRevision), SND_FILENAME);
 
     QByteArray version;
-    if (!Inet1->OpenURL(base + Texto(Textos::UrlVersion), version))
+    if (!Inet1->OpenURL(base + Texto(Textos::UrlVersion), version, kLargoMaximoVersion))
         return Abortar(Textos::ErrorVersionServidor);
-    const std::optional<int16_t> ultimo = TextoANumero16(version);
+    const std::optional<int16_t> ultimo =
+        version.size() > kLargoMaximoVersion ? std::nullopt : TextoANumero16(version);
     if (!ultimo)
         return Abortar(Textos::ErrorNumeroServidor);
     const std::optional<int16_t> local = LeerNumero(Ruta(Textos::ArchivoNivel));
@@ -57,8 +64,11 @@ void frmMain::BuscarActualizaciones()
     QMessageBox pregunta(QMessageBox::NoIcon, Texto(Textos::Titulo), Texto(Textos::Pregunta),
                          QMessageBox::Yes | QMessageBox::No, this);
     pregunta.setDefaultButton(QMessageBox::Yes);
-    if (pregunta.exec() == QMessageBox::Yes)
-        ShellExecute(carpeta + Texto(Textos::Cliente), QString(), QString());
+    pregunta.button(QMessageBox::Yes)->setText(Texto(Textos::BotonSi));
+    pregunta.button(QMessageBox::No)->setText(Texto(Textos::BotonNo));
+    // The client loads its files by relative path: it starts in its folder.
+    if (pregunta.exec() == QMessageBox::Yes && !ShellExecute(carpeta + Texto(Textos::Cliente), QString(), carpeta))
+        return Abortar(Textos::ErrorIniciarCliente);  // the window stays so that the line can be read
     Terminar();
 }
 
@@ -98,7 +108,7 @@ bool frmMain::DescargarParche(int16_t N)
 void frmMain::Inet1_StateChanged(short State)
 {
     if (State == Inet::icError)
-        return FallarDescarga(Textos::ErrorConexion);
+        return FallarDescarga(Inet1->WriteFailed() ? Textos::ErrorGuardarParche : Textos::ErrorConexion);
     if (State != Inet::icResponseCompleted)
         return;
     const int estado = Inet1->ResponseCode();
@@ -177,13 +187,18 @@ std::optional<int16_t> frmMain::LeerNumero(const QString& ruta)
     return TextoANumero16(texto);
 }
 
+// Written beside the old file and renamed over it once on disk: a failure at
+// any point leaves the old level.
 bool frmMain::GuardarNumero(const QString& ruta, int16_t valor)
 {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
         return false;
     const QByteArray linea = QByteArray::number(valor) + "\r\n";
-    const bool bien = archivo.write(linea) == linea.size() && archivo.flush();
-    archivo.close();
-    return bien;
+    // commit() does not see a failure of its own final flush: flush first.
+    if (archivo.write(linea) != linea.size() || !archivo.flush()) {
+        archivo.cancelWriting();
+        return false;
+    }
+    return archivo.commit();
 }

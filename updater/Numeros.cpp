@@ -7,25 +7,25 @@ namespace {
 std::optional<int64_t> EnteroConSigno(const QByteArray& texto, int64_t minimo, int64_t maximo)
 {
     const QByteArray t = texto.trimmed();  // blanks, tabs, CR and LF
-    if (t.isEmpty() || t.size() > 12)
-        return std::nullopt;
-    int64_t n = 0;
-    int i = 0;
-    const bool negativo = t[0] == '-';
-    if (t[0] == '-' || t[0] == '+')
+    qsizetype i = 0;
+    const bool negativo = !t.isEmpty() && t[0] == '-';
+    if (!t.isEmpty() && (t[0] == '-' || t[0] == '+'))
         i = 1;
     if (i == t.size())
         return std::nullopt;
+    // Any number of leading zeros; the value stops growing once it is out of
+    // range, so no length of text can overflow it.
+    const int64_t limite = negativo ? -minimo : maximo;
+    int64_t n = 0;
     for (; i < t.size(); ++i) {
         if (t[i] < '0' || t[i] > '9')
             return std::nullopt;
-        n = n * 10 + (t[i] - '0');
+        if (n <= limite)
+            n = n * 10 + (t[i] - '0');
     }
-    if (negativo)
-        n = -n;
-    if (n < minimo || n > maximo)
+    if (n > limite)
         return std::nullopt;
-    return n;
+    return negativo ? -n : n;
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The whole text as one signed 16-bit number; blanks, tabs and line ends
-// around it are ignored. Nothing when it is not a number in that range.
+// around it, and leading zeros, are ignored. Nothing when it is not a number
+// in that range.
 std::optional<int16_t> TextoANumero16(const QByteArray& texto);
 
 // The "Content-length" header as a 32-bit count; nothing when it is absent,

@@ -27,6 +27,8 @@ inline constexpr char IniciandoA[] = "Iniciando, se descargarán ";
 inline constexpr char IniciandoB[] = " actualizaciones.";
 inline constexpr char Actualizado[] = "Cliente actualizado correctamente.";
 inline constexpr char Pregunta[] = "¿Deseas Jugar?";
+inline constexpr char BotonSi[] = "Sí";
+inline constexpr char BotonNo[] = "No";
 inline constexpr char ErrorConexion[] = "Error en la conexión, descarga abortada.";
 inline constexpr char DescargaIniciada[] = "Descarga iniciada.";
 inline constexpr char DescargaFinalizada[] = "Descarga finalizada";
@@ -54,6 +56,7 @@ inline constexpr char ErrorBorrarParche[] =
     "Error al borrar el parche descargado, actualización abortada.";
 inline constexpr char ErrorGuardarNivel[] =
     "Error al guardar el número de parche (INIT/Update.ini), actualización abortada.";
+inline constexpr char ErrorIniciarCliente[] = "Error al iniciar el cliente (Lumbra.exe).";
 inline constexpr char ErrorImagen[] = "Error al cargar la imagen ";
 inline constexpr char ActualizacionAbortada[] = ", actualización abortada.";
 

@@ -50,6 +50,7 @@ frmMain::frmMain(const QString& programFolder, EndProgram end, QWidget* parent)
     const Settings ajustes = ReadSettings(carpeta);
     base = ajustes.baseUrl;
     Inet1->AddCaCertificates(ajustes.extraCa);
+    Inet1->SetQuietPeriod(ajustes.quietPeriod);
     if (!ajustes.error.isEmpty())
         Inet1->Refuse(ajustes.error);
 

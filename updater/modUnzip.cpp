@@ -23,6 +23,11 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
     }
 }
 
+void BorrarRestos(const QString& carpeta)
+{
+    RemoveStagingLeftovers(QFile::encodeName(carpeta).toStdString());
+}
+
 void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,
                   bool negrita, bool cursiva, bool sinSalto)
 {

@@ -10,6 +10,9 @@ class frmMain;
 // archive could not be extracted whole; then nothing of it has been written.
 bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta);
 
+// Removes what extractions of runs killed part-way left in the folder.
+void BorrarRestos(const QString& carpeta);
+
 // Appends one formatted line to the form's log panel and sets its caption.
 void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,
                   bool negrita, bool cursiva, bool sinSalto);

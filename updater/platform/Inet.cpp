@@ -52,7 +52,7 @@ QNetworkRequest Inet::Peticion(const QUrl& url) const
     if (!autoridades.isEmpty())
         tls.addCaCertificates(autoridades);
     peticion.setSslConfiguration(tls);
-    peticion.setTransferTimeout(requestTimeout * 1000);
+    peticion.setTransferTimeout((requestTimeout > 0 ? requestTimeout : quietPeriod) * 1000);
     // The byte counts must be those of the file: no transparent decompression.
     peticion.setRawHeader("Accept-Encoding", "identity");
     return peticion;
@@ -71,29 +71,47 @@ bool Inet::Permitida(const QUrl& url)
     return true;
 }
 
-bool Inet::OpenURL(const QString& texto, QByteArray& resultado)
+bool Inet::OpenURL(const QString& texto, QByteArray& resultado, qint64 limite)
 {
     resultado.clear();
     error.clear();
+    fallaLocal = false;
     const QUrl url(texto);
     if (!Permitida(url))
         return false;
     QNetworkReply* r = red.get(Peticion(url));
+    bool largo = false;  // the body passed the limit: the rest is not fetched
+    auto leer = [&] {
+        if (!r->isOpen())
+            return;
+        resultado += limite < 0 ? r->readAll() : r->read(limite + 1 - resultado.size());
+        if (limite >= 0 && resultado.size() > limite && !largo) {
+            largo = true;
+            r->abort();
+        }
+    };
     QEventLoop espera;
+    connect(r, &QNetworkReply::readyRead, &espera, leer);
     connect(r, &QNetworkReply::finished, &espera, &QEventLoop::quit);
     if (!r->isFinished())
         espera.exec(QEventLoop::ExcludeUserInputEvents);
+    r->disconnect(&espera);
     int estado = 0;
     const bool http = EstadoHttp(r, estado);
+    const bool exito = http && estado >= 200 && estado <= 299;
+    if (!largo)
+        leer();
     bool bien = false;
-    if (r->error() != QNetworkReply::NoError && !(http && (estado < 200 || estado > 299)))
-        error = r->errorString();
-    else if (estado < 200 || estado > 299)
-        error = QStringLiteral("HTTP status %1").arg(estado);
-    else {
-        resultado = r->readAll();
+    if (largo && exito)
         bien = true;
-    }
+    else if (r->error() != QNetworkReply::NoError && !(http && !exito))
+        error = r->errorString();
+    else if (!exito)
+        error = QStringLiteral("HTTP status %1").arg(estado);
+    else
+        bien = true;
+    if (!bien)
+        resultado.clear();
     r->deleteLater();
     return bien;
 }
@@ -102,6 +120,7 @@ void Inet::Execute(const QString& direccion, const QString& metodo)
 {
     Cancel();
     error.clear();
+    fallaLocal = false;
     codigo = 0;
     cabeceras.clear();
     const QUrl url(direccion.isEmpty() ? URL : direccion);
@@ -112,8 +131,10 @@ void Inet::Execute(const QString& direccion, const QString& metodo)
 
     cuerpo = std::make_unique<QTemporaryFile>(
         QDir(carpetaDescargas).filePath(QStringLiteral("descarga-XXXXXX.tmp")));
-    if (!cuerpo->open())
+    if (!cuerpo->open()) {
+        fallaLocal = true;
         return Fallar(QStringLiteral("cannot create ") + cuerpo->fileTemplate());
+    }
 
     respuesta = red.get(Peticion(url));
     respuesta->setReadBufferSize(kBufferLectura);
@@ -128,6 +149,7 @@ void Inet::AlLeer()
     const QByteArray datos = respuesta->readAll();
     if (cuerpo->write(datos) != datos.size()) {
         error = QStringLiteral("cannot write ") + cuerpo->fileName();
+        fallaLocal = true;
         respuesta->abort();  // finished follows and reports the error
     }
 }
@@ -139,10 +161,12 @@ void Inet::AlTerminar()
         return;
     respuesta = nullptr;
     r->deleteLater();
-    if (error.isEmpty() && cuerpo) {
+    if (error.isEmpty() && cuerpo && r->isOpen()) {
         const QByteArray datos = r->readAll();
-        if (cuerpo->write(datos) != datos.size())
+        if (cuerpo->write(datos) != datos.size()) {
             error = QStringLiteral("cannot write ") + cuerpo->fileName();
+            fallaLocal = true;
+        }
     }
     const bool http = EstadoHttp(r, codigo);
     cabeceras = r->rawHeaderPairs();
@@ -159,6 +183,7 @@ void Inet::AlTerminar()
     }
     if (!cuerpo->flush() || !cuerpo->seek(0)) {
         error = QStringLiteral("cannot read back ") + cuerpo->fileName();
+        fallaLocal = true;
         cuerpo.reset();
         emit StateChanged(icError);
         return;

@@ -8,7 +8,8 @@
 // (On Linux that file has no name where the file system allows it, so even a
 // killed run leaves nothing behind.)
 // Only https URLs are requested, and certificates are always verified, against
-// the system's authorities plus any added with AddCaCertificates.
+// the system's authorities plus any added with AddCaCertificates. A request
+// that receives nothing for a quiet period fails: no transfer waits for ever.
 #pragma once
 
 #include <QByteArray>
@@ -40,15 +41,18 @@ public:
     void SetDownloadFolder(const QString& carpeta);
 
     // Property 14 of the control: seconds without any byte received after
-    // which a request fails; 0 waits for ever.
+    // which a request fails; 0 takes the quiet period.
     void SetRequestTimeout(int segundos) { requestTimeout = segundos; }
     int RequestTimeout() const { return requestTimeout; }
+    // The installation's quiet period, in seconds.
+    void SetQuietPeriod(int segundos) { quietPeriod = segundos; }
 
     QString URL;
 
     // Whole body of a successful (2xx) response; false on any failure, with
-    // the reason in ErrorText.
-    bool OpenURL(const QString& url, QByteArray& cuerpo);
+    // the reason in ErrorText. With a limit, the transfer stops once the body
+    // passes it: more than limite bytes back means a longer body.
+    bool OpenURL(const QString& url, QByteArray& cuerpo, qint64 limite = -1);
 
     // Starts an asynchronous request of url, or of the URL property when url
     // is empty. Its end arrives as StateChanged.
@@ -59,6 +63,8 @@ public:
     // Next piece of the body, at most tamano bytes; empty at its end.
     QByteArray GetChunk(int tamano);
     QString ErrorText() const { return error; }
+    // The last request failed writing its body here, not on the network.
+    bool WriteFailed() const { return fallaLocal; }
 
     // Stops any transfer and removes its temporary file.
     void Cancel();
@@ -77,7 +83,9 @@ private:
     QList<QSslCertificate> autoridades;
     QString rechazo;
     QString carpetaDescargas;
-    int requestTimeout = 60;
+    int requestTimeout = 0;
+    int quietPeriod = 30;
+    bool fallaLocal = false;
     QPointer<QNetworkReply> respuesta;
     std::unique_ptr<QTemporaryFile> cuerpo;
     QList<QNetworkReply::RawHeaderPair> cabeceras;

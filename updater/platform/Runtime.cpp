@@ -42,8 +42,8 @@ int AppMinor()
     return ZELVO_VERSION_MINOR;
 }
 
-void ShellExecute(const QString& file, const QString& parameters, const QString& folder)
+bool ShellExecute(const QString& file, const QString& parameters, const QString& folder)
 {
     const QStringList argumentos = QProcess::splitCommand(parameters);
-    QProcess::startDetached(file, argumentos, folder);
+    return QProcess::startDetached(file, argumentos, folder);
 }

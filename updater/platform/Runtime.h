@@ -17,8 +17,8 @@ int AppMajor();
 int AppMinor();
 
 // ShellExecuteA "open": starts the program detached in the given folder (the
-// current one when empty); the outcome is not reported.
-void ShellExecute(const QString& file, const QString& parameters, const QString& folder);
+// current one when empty); false when it could not be started.
+bool ShellExecute(const QString& file, const QString& parameters, const QString& folder);
 
 // Ends the program at once. The program installs the real ending; tests
 // install one that records it.

@@ -20,6 +20,13 @@ Settings ReadSettings(const QString& programFolder)
         if (ini.status() != QSettings::NoError)
             s.error = QStringLiteral("cannot read ") + ruta;
         s.baseUrl = ini.value(QStringLiteral("Servidor/UrlBase"), s.baseUrl).toString().trimmed();
+        const QVariant espera = ini.value(QStringLiteral("Servidor/EsperaMaxima"));
+        if (espera.isValid()) {
+            bool numero = false;
+            s.quietPeriod = espera.toString().trimmed().toInt(&numero);
+            if (!numero || s.quietPeriod < 1 || s.quietPeriod > 86400)
+                s.error = QStringLiteral("EsperaMaxima must be 1 to 86400 seconds: ") + espera.toString();
+        }
         const QString ca = ini.value(QStringLiteral("Servidor/CertificadoCA")).toString().trimmed();
         if (!ca.isEmpty()) {
             const QString archivo = carpeta.absoluteFilePath(ca);

@@ -1,6 +1,7 @@
 // Where the patch server is: a build-time default that the settings file
-// "Zelvo.ini" in the client folder may override, and an optional extra
-// certificate authority to trust for it.
+// "Zelvo.ini" in the client folder may override, an optional extra
+// certificate authority to trust for it, and how long a silent server is
+// waited for.
 #pragma once
 
 #include <QList>
@@ -10,6 +11,7 @@
 struct Settings {
     QString baseUrl;                      // https, ending in "/"
     QList<QSslCertificate> extraCa;       // trusted besides the system's
+    int quietPeriod = 30;                 // seconds without a byte before a transfer fails
     QString error;                        // why the settings cannot be used; empty when fine
 };
 

@@ -9,7 +9,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zip.h>
 
+#include <csignal>
 #include <cmath>
 #include <functional>
 
@@ -21,7 +25,34 @@ const QString kIniciada = QStringLiteral("Descarga iniciada.");
 const QString kFinalizada = QStringLiteral("Descarga finalizada");
 const QString kErrorConexion = QString::fromUtf8("Error en la conexión, descarga abortada.");
 const QString kErrorAplicar = QString::fromUtf8("Error al aplicar el parche, actualización abortada.");
+const QString kErrorGuardarParche = QString::fromUtf8("Error al guardar el parche descargado, descarga abortada.");
+const QString kErrorGuardarNivel =
+    QString::fromUtf8("Error al guardar el número de parche (INIT/Update.ini), actualización abortada.");
+const QString kErrorServidor = QString::fromUtf8("Error al consultar la versión del servidor, actualización abortada.");
 const QString kMarca = QStringLiteral("lumbra-iniciado");
+
+// While it lives, this process cannot write a file beyond 'bytes': a full
+// disk for everything Zelvo writes, without needing root.
+class DiscoLleno {
+public:
+    explicit DiscoLleno(rlim_t bytes)
+    {
+        senal = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+        ::getrlimit(RLIMIT_FSIZE, &antes);
+        rlimit limite = antes;
+        limite.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~DiscoLleno()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, senal);
+    }
+
+private:
+    rlimit antes{};
+    void (*senal)(int);
+};
 
 QString Peticion(const QString& ruta)
 {
@@ -68,6 +99,18 @@ public:
     }
 
     std::vector<QString> Log() const { return Textos(*f->form->RichTextBox1); }
+
+    // The whole line the started client left (waits for it up to seconds).
+    QByteArray Marca() const
+    {
+        for (int i = 0; i < 500; ++i) {
+            const QByteArray marca = cliente.Leer(kMarca);
+            if (marca.endsWith('\n'))
+                return marca;
+            QTest::qWait(10);
+        }
+        return QByteArray();
+    }
     Linea Ultima() const { return Lineas(*f->form->RichTextBox1).back(); }
 
     // What INIT holds besides the level file: no archive or body may stay.
@@ -112,6 +155,7 @@ TEST_F(Actualizacion, EqualLevelDownloadsNothingAndAsks)
     EXPECT_EQ(r.titulo, QStringLiteral("Zelvo"));
     EXPECT_EQ(r.icono, QMessageBox::NoIcon);
     EXPECT_EQ(r.botones, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(r.textos, (QStringList{QString::fromUtf8("Sí"), QStringLiteral("No")}));
     EXPECT_EQ(r.porDefecto, QMessageBox::Yes);
     EXPECT_EQ(f->finales, 1);
     // No: the client is not started.
@@ -162,7 +206,54 @@ TEST_F(Actualizacion, FiveToEightFetchesExtractsAndDeletesInOrderThenStartsTheCl
 
     ASSERT_TRUE(contestador->Vista().vista);
     EXPECT_EQ(f->finales, 1);
-    EXPECT_TRUE(EsperarArchivo(cliente.Ruta(kMarca), 5000));  // Yes started "Lumbra.exe"
+    // Yes started "Lumbra.exe" in the client folder.
+    EXPECT_EQ(Marca(), "jugando " + QDir(cliente.Carpeta()).canonicalPath().toUtf8() + "\n");
+}
+
+// A patch that replaces the client leaves it a program that starts, whether
+// the archive records modes (made on UNIX) or not (made on Windows).
+TEST_F(Actualizacion, APatchedClientStillStarts)
+{
+    struct Caso {
+        const char* nombre;
+        mode_t antes;        // of the client being replaced
+        int sistema;
+        quint32 externos;    // of the new client in the archive
+        mode_t despues;
+    } casos[] = {
+        {"made on UNIX", 0600, ZIP_OPSYS_UNIX, 0104755u << 16, 0755},
+        {"made on Windows", 0700, ZIP_OPSYS_DOS, 0x20, 0700},
+        {"made on UNIX, not executable", 0700, ZIP_OPSYS_UNIX, 0100644u << 16, 0644},
+    };
+    struct Mascara {
+        mode_t antes = ::umask(022);  // the modes expected below assume it
+        ~Mascara() { ::umask(antes); }
+    } mascara;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(cliente.Ruta(QStringLiteral("Lumbra.exe"))).constData(), c.antes), 0);
+        QFile::remove(cliente.Ruta(kMarca));
+        Servir(QStringLiteral("6"));
+        servidor->Publicar(QStringLiteral("Parche6.zip"),
+                           Zip({{QStringLiteral("Lumbra.exe"), ClienteDeJuego("parcheado")}}, false,
+                               {{QStringLiteral("Lumbra.exe"), c.sistema, c.externos}}));
+        Actualizar(QMessageBox::Yes);
+        EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(cliente.Ruta(QStringLiteral("Lumbra.exe"))).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.despues);
+        if (c.despues & 0100) {
+            EXPECT_EQ(Marca(), "parcheado " + QDir(cliente.Carpeta()).canonicalPath().toUtf8() + "\n");
+            EXPECT_EQ(f->finales, 1);
+        } else {
+            // A client that cannot be started is said so, and the window stays to show it.
+            EXPECT_EQ(Ultima().texto, QStringLiteral("Error al iniciar el cliente (Lumbra.exe)."));
+            EXPECT_EQ(Ultima().color, QColor(255, 0, 0));
+            EXPECT_EQ(f->finales, 0);
+            EXPECT_FALSE(cliente.Existe(kMarca));
+        }
+    }
 }
 
 TEST_F(Actualizacion, ProgressOfA2500BytePatchIn1024BytePieces)
@@ -277,16 +368,80 @@ TEST_F(Actualizacion, AZipSlipMemberRefusesThePatch)
     EXPECT_FALSE(QFile::exists(QDir(cliente.Carpeta()).filePath(QStringLiteral("../fuera.txt"))));
 }
 
-TEST_F(Actualizacion, ALeftoverPartialArchiveIsEmptiedFirst)
+TEST_F(Actualizacion, LeftoversOfAKilledRunAreCleared)
 {
     // Larger than the new archive: kept bytes would break it.
     cliente.Escribir(QStringLiteral("INIT/Parche6.zip"), QByteArray(100000, 'X'));
+    // What a run killed while extracting leaves in the client folder.
+    QDir(cliente.Carpeta()).mkpath(QStringLiteral(".descomprimiendo-Ab12Cd/Datos"));
+    cliente.Escribir(QStringLiteral(".descomprimiendo-Ab12Cd/Datos/3"), QByteArray(100000, 'D'));
     Servir(QStringLiteral("6"));
     servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
     Actualizar();
     EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
     EXPECT_TRUE(RestosEnInit().isEmpty());
+    EXPECT_FALSE(cliente.Existe(QStringLiteral(".descomprimiendo-Ab12Cd")));
+}
+
+// Writing the archive or the level on a full disk: the update stops saying
+// what failed, and the old level stays byte for byte.
+TEST_F(Actualizacion, AFullDiskStopsTheUpdateAndKeepsTheOldLevel)
+{
+    struct Caso {
+        const char* nombre;
+        QString version;
+        rlim_t bytes;
+        QString linea;
+    } casos[] = {
+        {"while the archive is written", QStringLiteral("6"), 4096, kErrorGuardarParche},
+        {"while the level is written", QStringLiteral("3"), 0, kErrorGuardarNivel},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cliente.Escribir(QStringLiteral("INIT/Update.ini"), " 5 \r\n");
+        Servir(c.version);
+        servidor->Publicar(QStringLiteral("Parche6.zip"),
+                           Zip({{QStringLiteral("seis.bin"), QByteArray(20000, 's')}}, true));
+        {
+            DiscoLleno disco(c.bytes);
+            Actualizar();
+        }
+        ExpectDetenida(c.linea, " 5 \r\n");
+        EXPECT_FALSE(cliente.Existe(QStringLiteral("seis.bin")));
+    }
+}
+
+// A server that stops sending ends the transfer after the quiet period.
+TEST_F(Actualizacion, AStalledServerEndsInTheRedLine)
+{
+    const QByteArray zip = Zip({{QStringLiteral("seis.bin"), QByteArray(20000, 's')}}, true);
+    const QByteArray parche = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(zip.size()) + "\r\n\r\n" + zip;
+    struct Caso {
+        const char* nombre;
+        const char* ruta;
+        QByteArray respuesta;
+        qsizetype antes;  // bytes sent before the silence
+        QString linea;
+    } casos[] = {
+        {"before the headers", "Parche6.zip", parche, 0, kErrorConexion},
+        {"in the middle of the body", "Parche6.zip", parche, 3000, kErrorConexion},
+        {"on VEREXE.txt", "VEREXE.txt", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n6", 0, kErrorServidor},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // Silent for far longer than the quiet period; then it would finish.
+        Origen origen(c.respuesta, c.antes, 60000);
+        Servir(QStringLiteral("6"), QStringLiteral("location = /Parches/%1 { proxy_pass http://127.0.0.1:%2; "
+                                                   "proxy_buffering off; }")
+                                        .arg(QLatin1String(c.ruta))
+                                        .arg(origen.Puerto()));
+        servidor->Publicar(QStringLiteral("Parche6.zip"), zip);
+        cliente.Configurar(servidor->Base(), true, 1);
+        Actualizar();
+        ExpectDetenida(c.linea, "5\r\n");
+        EXPECT_FALSE(cliente.Existe(QStringLiteral("seis.bin")));
+    }
 }
 
 // A picture that cannot be loaded stops the update before it asks the server.
@@ -357,6 +512,9 @@ TEST_F(Actualizacion, StopsBeforeDownloadingWhenTheLevelCannotBeKnown)
          }, errorLocal, "cinco\r\n"},
         {"VEREXE not a number", [](Actualizacion& t) { t.Servir(QStringLiteral("seis")); }, errorNumero, "5\r\n"},
         {"VEREXE beyond 16 bits", [](Actualizacion& t) { t.Servir(QStringLiteral("40000")); }, errorNumero, "5\r\n"},
+        {"VEREXE longer than a number needs", [](Actualizacion& t) {
+             t.Servir(QStringLiteral("6") + QString(300, QLatin1Char(' ')));
+         }, errorNumero, "5\r\n"},
         {"difference beyond 16 bits", [](Actualizacion& t) {
              t.cliente.Escribir(QStringLiteral("INIT/Update.ini"), "-32768\r\n");
              t.Servir(QStringLiteral("32767"));

@@ -37,7 +37,7 @@ Cliente::Cliente(const char* nivel)
     Imagen(Ruta(QStringLiteral("Graficos/Interfaces/Botones/BotonActualizarRollOver.bmp")), 102, 28, kRollOver);
     Escribir(QStringLiteral("Wav/Revision.wav"), WavSilencioso());
     Escribir(QStringLiteral("Wav/Actualizado.wav"), WavSilencioso());
-    Escribir(QStringLiteral("Lumbra.exe"), "#!/bin/sh\necho jugando > \"$(dirname \"$0\")/lumbra-iniciado\"\n");
+    Escribir(QStringLiteral("Lumbra.exe"), ClienteDeJuego("jugando"));
     QFile::setPermissions(Ruta(QStringLiteral("Lumbra.exe")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -60,9 +60,11 @@ bool Cliente::Existe(const QString& relativa) const
     return QFile::exists(Ruta(relativa));
 }
 
-void Cliente::Configurar(const QString& base, bool ca) const
+void Cliente::Configurar(const QString& base, bool ca, int espera) const
 {
     QByteArray ini = "[Servidor]\r\nUrlBase=" + base.toUtf8() + "\r\n";
+    if (espera > 0)
+        ini += "EsperaMaxima=" + QByteArray::number(espera) + "\r\n";
     if (ca) {
         // Relative to the client folder.
         QFile::remove(Ruta(QStringLiteral("ca-pruebas.pem")));
@@ -72,7 +74,8 @@ void Cliente::Configurar(const QString& base, bool ca) const
     Escribir(QStringLiteral("Zelvo.ini"), ini);
 }
 
-QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& miembros, bool almacenar)
+QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& miembros, bool almacenar,
+               const std::vector<Atributos>& atributos)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -87,8 +90,10 @@ QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& miembros, bool
         if (n.endsWith('/')) {
             i = zip_dir_add(z, n.constData(), ZIP_FL_ENC_UTF_8);
         } else {
-            void* copia = std::malloc(size_t(contenido.size()) + 1);
-            std::memcpy(copia, contenido.constData(), size_t(contenido.size()));
+            // libzip takes ownership of a buffer only when it is not empty.
+            void* copia = contenido.isEmpty() ? nullptr : std::malloc(size_t(contenido.size()));
+            if (copia)
+                std::memcpy(copia, contenido.constData(), size_t(contenido.size()));
             zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(contenido.size()), 1);
             i = zip_file_add(z, n.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (almacenar)
@@ -96,6 +101,9 @@ QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& miembros, bool
         }
         if (i < 0)
             throw std::runtime_error(zip_strerror(z));
+        for (const Atributos& a : atributos)
+            if (a.nombre == nombre)
+                zip_file_set_external_attributes(z, zip_uint64_t(i), 0, zip_uint8_t(a.sistema), a.externos);
     }
     if (zip_close(z) != 0)
         throw std::runtime_error("zip_close");
@@ -122,6 +130,11 @@ QByteArray ZipDeTamano(qint64 tamano)
         contenido += tamano - z.size();
     }
     throw std::runtime_error("cannot size the archive");
+}
+
+QByteArray ClienteDeJuego(const QByteArray& marca)
+{
+    return "#!/bin/sh\necho " + marca + " \"$(pwd -P)\" > \"$(dirname \"$0\")/lumbra-iniciado\"\n";
 }
 
 QByteArray WavSilencioso()

@@ -21,8 +21,8 @@ public:
     QByteArray Leer(const QString& relativa) const;
     bool Existe(const QString& relativa) const;
     // Zelvo.ini pointing at the server and trusting the test CA (ca false:
-    // nothing to trust).
-    void Configurar(const QString& base, bool ca = true) const;
+    // nothing to trust); with a quiet period in seconds when espera > 0.
+    void Configurar(const QString& base, bool ca = true, int espera = 0) const;
 
     static const QColor kNormal, kRollOver;
 
@@ -30,9 +30,21 @@ private:
     QTemporaryDir dir;
 };
 
+// How the archive records a member: the system that made it (a ZIP_OPSYS_
+// value) and its external attributes (for UNIX, the mode in the high 16 bits).
+struct Atributos {
+    QString nombre;
+    int sistema;
+    quint32 externos;
+};
+
 // A zip archive of the given members (name, content); stored when almacenar.
-QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& miembros, bool almacenar = false);
+QByteArray Zip(const std::vector<std::pair<QString, QByteArray>>& miembros, bool almacenar = false,
+               const std::vector<Atributos>& atributos = {});
 // A zip archive of exactly 'tamano' bytes holding one stored member.
 QByteArray ZipDeTamano(qint64 tamano);
+// A game client that, started, leaves "lumbra-iniciado" beside itself holding
+// the mark and the folder it was started in.
+QByteArray ClienteDeJuego(const QByteArray& marca);
 // A short silent WAV file.
 QByteArray WavSilencioso();

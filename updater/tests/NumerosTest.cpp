@@ -15,6 +15,9 @@ TEST(TextoANumero16, ReadsOneNumberWithBlanksAndLineEnd)
         {"32767", 32767},  {"-32768", -32768},   {"32768", {}},    {"-32769", {}},
         {"", {}},          {" \r\n", {}},        {"abc", {}},      {"5a", {}},
         {"5 6", {}},       {"-", {}},            {"99999999999999", {}},
+        {"0000000000005\r\n", 5},   {"-000000000000000032768", -32768},
+        {"00000000000000032768", {}}, {"-0", 0},  {"000", 0},  {"+", {}},
+        {"184467440737095516165", {}},  // far beyond 64 bits
         {"\xEF\xBB\xBF" "5", {}},  // a byte-order mark is not a blank
     };
     for (const Caso& c : casos)
@@ -30,6 +33,8 @@ TEST(TextoATamano32, AcceptsOnlyNonNegative32BitCounts)
     EXPECT_EQ(TextoATamano32("-1"), std::nullopt);
     EXPECT_EQ(TextoATamano32(""), std::nullopt);
     EXPECT_EQ(TextoATamano32("12k"), std::nullopt);
+    EXPECT_EQ(TextoATamano32("000000000002500"), 2500);
+    EXPECT_EQ(TextoATamano32("00000000002147483648"), std::nullopt);
 }
 
 TEST(PorcentajeCompletado, RoundsHalfToEven)

@@ -254,13 +254,13 @@ void Origen::Servir()
             pedido.append(buffer, n);
         }
         for (qsizetype enviado = 0; enviado < respuesta.size();) {
+            for (int espera = 0; enviado == antes && espera < pausaMs && !fin; espera += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const qsizetype hasta = enviado < antes ? antes : respuesta.size();
             const ssize_t n = ::send(c, respuesta.constData() + enviado, size_t(hasta - enviado), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             enviado += n;
-            for (int espera = 0; enviado == antes && espera < pausaMs && !fin; espera += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::close(c);
     }

@@ -47,7 +47,7 @@ private:
 
 // A plain-HTTP origin on loopback that answers every request with the same
 // raw bytes and then closes: nginx proxies to it for broken responses. With a
-// pause, it sends the first 'antes' bytes, waits, then the rest.
+// pause, it sends the first 'antes' bytes (none when 0), waits, then the rest.
 class Origen {
 public:
     explicit Origen(QByteArray respuesta, qsizetype antes = 0, int pausaMs = 0);

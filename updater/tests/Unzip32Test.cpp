@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -67,6 +68,34 @@ protected:
     {
         QFile f(QString::fromStdString(p.string()));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void Escribir(const fs::path& p, const QByteArray& datos, mode_t modo)
+    {
+        fs::create_directories(p.parent_path());
+        QFile f(QString::fromStdString(p.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+        f.close();
+        ASSERT_EQ(::chmod(p.c_str(), modo), 0);
+    }
+
+    static mode_t Modo(const fs::path& p)
+    {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    // Every entry below the target: its kind, mode and content.
+    std::map<std::string, std::string> Estado() const
+    {
+        std::map<std::string, std::string> estado;
+        for (const auto& e : fs::recursive_directory_iterator(destino)) {
+            const std::string tipo = e.is_directory() ? "carpeta " : "archivo ";
+            estado[fs::relative(e.path(), destino).string()] =
+                tipo + std::to_string(Modo(e.path())) + " " + Leer(e.path()).toStdString();
+        }
+        return estado;
     }
 
     // Everything below raiz but the archive, relative to raiz.
@@ -130,6 +159,12 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
         {"a folder member over a file", Zip({bueno, {QStringLiteral("Datos/"), QByteArray()}}), "Datos"},
         {"a member below a file", Zip({bueno, {QStringLiteral("Datos/x.txt"), "x"}}), "Datos"},
         {"a member over a folder", Zip({bueno, {QStringLiteral("Datos"), "x"}}), "Datos/"},
+        {"folder: absolute", Zip({bueno, {QStringLiteral("/tmp/zelvo-carpeta/"), QByteArray()}})},
+        {"folder: root", Zip({bueno, {QStringLiteral("/"), QByteArray()}})},
+        {"folder: drive", Zip({bueno, {QStringLiteral("C:/"), QByteArray()}})},
+        {"folder: climbs out", Zip({bueno, {QStringLiteral("../"), QByteArray()}})},
+        {"folder: climbs out deeper", Zip({bueno, {QStringLiteral("Datos/../../"), QByteArray()}})},
+        {"folder: climbs out with backslashes", Zip({bueno, {QStringLiteral("..\\..\\"), QByteArray()}})},
     };
     for (const Caso& c : casos) {
         std::vector<std::string> antes{"cliente"};
@@ -149,6 +184,83 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
         fs::create_directories(destino);
     }
     EXPECT_FALSE(fs::exists("/tmp/zelvo-absoluto.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/zelvo-carpeta"));
+}
+
+TEST_F(Extraccion, FilesGetTheRecordedModeOrKeepTheOneTheyReplace)
+{
+    const mode_t mascara = ::umask(022);
+    Escribir(destino / "viejo-unix", "v", 0600);
+    Escribir(destino / "viejo-windows", "v", 0750);
+    Escribir(destino / "viejo-sin-bits", "v", 0700);
+    constexpr int unix = ZIP_OPSYS_UNIX, windows = ZIP_OPSYS_DOS;
+    struct Caso {
+        const char* nombre;
+        int sistema;
+        quint32 externos;
+        mode_t modo;
+    } casos[] = {
+        {"nuevo-unix", unix, 0107755u << 16, 0755},  // no setuid, setgid or sticky
+        {"nuevo-unix-640", unix, 0100640u << 16, 0640},
+        {"viejo-unix", unix, 0100755u << 16, 0755},  // what the archive records wins
+        {"viejo-windows", windows, 0x20, 0750},       // nothing recorded: the old mode stays
+        {"viejo-sin-bits", unix, 0100000u << 16, 0700},
+        {"nuevo-windows", windows, 0x20, 0644},
+        {"Datos/nuevo-unix", unix, 0100711u << 16, 0711},
+    };
+    std::vector<std::pair<QString, QByteArray>> miembros;
+    std::vector<Atributos> atributos;
+    for (const Caso& c : casos) {
+        miembros.emplace_back(QString::fromLatin1(c.nombre), QByteArray("nuevo ") + c.nombre);
+        atributos.push_back({QString::fromLatin1(c.nombre), c.sistema, c.externos});
+    }
+    std::string error;
+    const bool extraido = Extraer(Zip(miembros, false, atributos), error);
+    ::umask(mascara);
+    ASSERT_TRUE(extraido) << error;
+    for (const Caso& c : casos) {
+        EXPECT_EQ(Modo(destino / c.nombre), c.modo) << c.nombre;
+        EXPECT_EQ(Leer(destino / c.nombre), QByteArray("nuevo ") + c.nombre);
+    }
+}
+
+TEST_F(Extraccion, AMoveThatFailsPartWayPutsEverythingBack)
+{
+    Escribir(destino / "a.txt", "el viejo a", 0640);
+    Escribir(destino / "Datos" / "b.bin", QByteArray(5000, 'v'), 0600);
+    Escribir(destino / "Lumbra.exe", "#!/bin/sh\nexit 0\n", 0755);
+    const auto antes = Estado();
+    // The last member's name is too long for the file system: only its move fails.
+    const QByteArray zip = Zip({{QStringLiteral("a.txt"), "nuevo"},
+                                {QStringLiteral("Datos/b.bin"), QByteArray(100, 'n')},
+                                {QStringLiteral("Nueva/Mas/c.txt"), "c"},
+                                {QStringLiteral("Lumbra.exe"), "nuevo"},
+                                {QStringLiteral("Vacia/"), QByteArray()},
+                                {QString(300, QLatin1Char('x')), "largo"}},
+                               false, {{QStringLiteral("Lumbra.exe"), ZIP_OPSYS_UNIX, 0100644u << 16}});
+    std::string error;
+    EXPECT_FALSE(Extraer(zip, error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(Estado(), antes);
+}
+
+TEST(Restos, OnlyStagingFoldersOfEarlierRunsAreRemoved)
+{
+    QTemporaryDir d;
+    const fs::path raiz = d.path().toStdString();
+    for (const char* carpeta : {".descomprimiendo-a1B2c3/Datos", ".descomprimiendo-zzzzzz", ".descomprimiendo-corto",
+                                "descomprimiendo-a1B2c3", "Datos"})
+        fs::create_directories(raiz / carpeta);
+    QFile(QString::fromStdString((raiz / ".descomprimiendo-a1B2c3" / "Datos" / "x.bin").string()))
+        .open(QIODevice::WriteOnly);
+    QFile(QString::fromStdString((raiz / ".descomprimiendo-aaaaaa").string())).open(QIODevice::WriteOnly);
+    RemoveStagingLeftovers(raiz);
+    std::vector<std::string> quedan;
+    for (const auto& e : fs::directory_iterator(raiz))
+        quedan.push_back(e.path().filename().string());
+    std::sort(quedan.begin(), quedan.end());
+    EXPECT_EQ(quedan, (std::vector<std::string>{".descomprimiendo-aaaaaa", ".descomprimiendo-corto", "Datos",
+                                                "descomprimiendo-a1B2c3"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Ventana.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -42,6 +43,8 @@ Contestador::Contestador(QMessageBox::StandardButton boton)
         respuesta.icono = caja->icon();
         respuesta.botones = caja->standardButtons();
         respuesta.porDefecto = caja->standardButton(caja->defaultButton());
+        for (QAbstractButton* b : caja->buttons())
+            respuesta.textos << b->text();
         caja->button(boton)->click();
     });
     reloj.start();

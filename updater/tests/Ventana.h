@@ -30,6 +30,7 @@ struct Respuesta {
     QMessageBox::Icon icono = QMessageBox::NoIcon;
     QMessageBox::StandardButton porDefecto = QMessageBox::NoButton;
     QMessageBox::StandardButtons botones;
+    QStringList textos;  // of the buttons, in the box's order
 };
 
 // Answers the next modal message box with the given button.
