@@ -4,7 +4,6 @@
 #include "FuzzSupport.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,8 +20,7 @@ void Prepare()
         return;
     ChapterPath = fuzz::WriteFile("fixed.kvo", reinterpret_cast<const std::uint8_t*>(Chapter),
         std::char_traits<char>::length(Chapter));
-    auto chapter = std::make_unique<TKivoChapter>(nullptr);
-    chapter->LoadChapter(ChapterPath.c_str());
+    fuzz::Chapter().LoadChapter(ChapterPath.c_str());
     // The checksum the loader computes is the one the first load wrote.
     FILE* f = std::fopen((fuzz::ScratchDir() / "fixed.qch").string().c_str(), "rb");
     if (!f || std::fseek(f, 1, SEEK_SET) != 0)
@@ -45,15 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (handIn && image.size() >= 7)
         std::copy_n("Kivo", 4, image.begin() + 3);
-    auto chapter = std::make_unique<TKivoChapter>(fuzz::Owner());
+    TKivoChapter& chapter = fuzz::Chapter();
     if (handIn) {
-        chapter->LoadChapter(fuzz::WriteFile("alone.qch", image.data(), image.size()).c_str());
+        chapter.LoadChapter(fuzz::WriteFile("alone.qch", image.data(), image.size()).c_str());
     } else {
         fuzz::WriteFile("fixed.qch", image.data(), image.size());
-        chapter->LoadChapter(ChapterPath.c_str());
-        if (!chapter->Loaded)
+        chapter.LoadChapter(ChapterPath.c_str());
+        if (!chapter.Loaded)
             std::abort(); // a chapter file that compiles always loads
     }
-    fuzz::ExerciseLoadedChapter(*chapter, data, size);
+    fuzz::ExerciseLoadedChapter(chapter, data, size);
     return 0;
 }

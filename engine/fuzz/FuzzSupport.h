@@ -6,23 +6,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KivoChapter.h"
 #include "Random.h"
 
 namespace fuzz {
 
+// The scratch folder lives as long as the process and is removed on a normal
+// exit (libFuzzer ends -runs and -max_total_time with exit()). A crash or a
+// timeout ends the process with _Exit, which leaves it behind.
+class TScratchFolder {
+public:
+    TScratchFolder()
+    {
+        for (const std::filesystem::path& parent : Parents()) {
+            std::string pattern = (parent / "kivo-fuzz-XXXXXX").string();
+            if (mkdtemp(pattern.data())) {
+                Path = pattern;
+                return;
+            }
+        }
+        std::abort();
+    }
+    ~TScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+    std::filesystem::path Path;
+
+private:
+    // Every input rewrites the scratch files. On a disk each rewrite may be
+    // flushed (and its blocks discarded) at once, which costs more than the
+    // input itself: unless TMPDIR says otherwise, the folder goes in memory.
+    static std::vector<std::filesystem::path> Parents()
+    {
+        std::error_code ec;
+        std::vector<std::filesystem::path> parents;
+        if (!std::getenv("TMPDIR"))
+            parents.emplace_back("/dev/shm");
+        std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        if (!ec)
+            parents.push_back(std::move(temp));
+        return parents;
+    }
+};
+
 inline const std::filesystem::path& ScratchDir()
 {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kivo-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(ScratchDir(), ec); });
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+    static const TScratchFolder folder;
+    return folder.Path;
 }
 
 inline std::string WriteFile(const std::string& name, const std::uint8_t* data, std::size_t size)
@@ -52,6 +92,14 @@ inline TKivoOwner* Owner()
 {
     static TFuzzOwner owner;
     return &owner;
+}
+
+// One chapter for every input, as the window keeps one: each load starts it
+// afresh, and a new object per input would cost more than the input itself.
+inline TKivoChapter& Chapter()
+{
+    static const auto chapter = std::make_unique<TKivoChapter>(Owner());
+    return *chapter;
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)
@@ -89,8 +137,11 @@ inline GenerationOptions FuzzedOptions(const std::uint8_t* data, std::size_t siz
 // the newest history entry and, when logged, the end of the log.
 inline void ComposeNames(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size)
 {
-    // A fixed clock: a finding replays with the same names.
+    // A fixed clock: a finding replays with the same names. The template draw
+    // comes before the generator seeds itself from the clock, so it is seeded
+    // here too: the names depend on this input alone, not on the ones before.
     Random::SetClock([] { return std::time_t(1); });
+    Random::Seed(1);
     for (int round = 0; round < 3; ++round) {
         const GenerationOptions o = FuzzedOptions(data, size, round);
         const std::string name = chapter.ComposeName(o);
