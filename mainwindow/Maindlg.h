@@ -140,12 +140,10 @@ class TForm1 : public QWidget {
   void ShowAbout();
   void UpdateControls();
 
-  // One line of a "book.dat" from `pos`, which moves two bytes past the CR that ends it.
+  // The readers of BookFiles.h under the form's names: one line of a "book.dat" from `pos`,
+  // and the list title of a chapter file ("" when it has none).
   static QByteArray ReadBookLine(const QByteArray& data, qsizetype& pos);
-  // The list title of a chapter file, or "" when it has none.
   static QByteArray ReadChapterTitle(const QByteArray& path);
-  // The list title of a compiled chapter's bytes; false when the file ends before it does.
-  static bool CompiledChapterTitle(const QByteArray& bytes, QByteArray& title);
   // The window-coordinate test of the two drag strips of the title band.
   static bool IsDragStrip(QPoint windowPos);
   static bool IsEmblemSpot(QPoint windowPos);

@@ -1,8 +1,17 @@
 // Books and chapters: information lines, failures, the chapter list, loading a chapter
 // with its gauge and options, the drop-down length and the book and chapter help.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QRadioButton>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "BookFiles.h"
 #include "TestSupport.h"
 #include "platform/Help.h"
 #include "platform/Screen.h"
@@ -14,6 +23,59 @@ using kivo::platform::HELP_QUIT;
 
 namespace {
 QStringList InfoLines(const TForm1* f) { return {f->lblInfo1->text(), f->lblInfo2->text(), f->lblInfo3->text()}; }
+
+// Once the time limit has passed, opens the named pipes for writing again and again, which
+// frees a reader stuck in opening one; Stop() tells whether any reader was stuck.
+class TPipeWatch {
+ public:
+  TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds limit)
+      : Thread([this, pipes = std::move(pipes), limit] {
+          std::unique_lock lock(Mutex);
+          if (Wake.wait_for(lock, limit, [this] { return Done; })) return;
+          while (!Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return Done; })) {
+            for (const QByteArray& pipe : pipes) {
+              const int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                Stuck = true;
+                close(fd);
+              }
+            }
+          }
+        }) {}
+  ~TPipeWatch() { Stop(); }
+  bool Stop() {
+    {
+      const std::lock_guard lock(Mutex);
+      Done = true;
+    }
+    Wake.notify_all();
+    if (Thread.joinable()) Thread.join();
+    return Stuck;
+  }
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  bool Done = false;
+  std::atomic<bool> Stuck = false;
+  std::thread Thread;
+};
+
+QByteArray MakePipe(const TProgramFolder& dir, const QByteArray& relative) {
+  const QByteArray path = dir.Path() + "/" + relative;
+  QFile::remove(QFile::decodeName(path));
+  if (mkfifo(path.constData(), 0600) != 0) qFatal("mkfifo %s failed", path.constData());
+  return path;
+}
+
+// Bytes this process has read from files so far.
+qint64 BytesRead() {
+  QFile io("/proc/self/io");
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
 }  // namespace
 
 class TBooksTest : public QObject {
@@ -153,8 +215,56 @@ class TBooksTest : public QObject {
     QFETCH(bool, listed);
     QFETCH(QByteArray, title);
     QByteArray read = "junk";
-    QCOMPARE(TForm1::CompiledChapterTitle(bytes, read), listed);
+    QCOMPARE(kivo::books::CompiledChapterTitle(bytes, read), listed);
     QCOMPARE(read, title);
+  }
+
+  // Only as much of a compiled chapter is read as its title needs, and a file too large to be
+  // one is left out.
+  void compiledTitleFromLargeFiles() {
+    TProgramFolder dir;
+    const auto sized = [&dir](const QByteArray& name, qint64 size) {
+      dir.Write(name, CompiledBytes("Big"));
+      QFile f(QFile::decodeName(dir.Path() + "/" + name));
+      QVERIFY(f.resize(size));  // sparse: nothing of it is written
+    };
+    sized("big.qch", kivo::books::kMaxCompiledChapterBytes);
+    sized("huge.qch", kivo::books::kMaxCompiledChapterBytes + 1);
+    QByteArray title;
+    const qint64 before = BytesRead();
+    QVERIFY(kivo::books::ReadCompiledChapterTitle(dir.Path() + "/big.qch", title));
+    const qint64 read = BytesRead() - before;
+    QCOMPARE(title, QByteArray("Big"));
+    QVERIFY2(before >= 0 && read < 64 * 1024, qPrintable(QString::number(read)));
+    QVERIFY(!kivo::books::ReadCompiledChapterTitle(dir.Path() + "/huge.qch", title));
+    // A title that crosses the pieces the reader takes.
+    dir.Write("long.qch", CompiledBytes(QByteArray(10000, 't')));
+    QVERIFY(kivo::books::ReadCompiledChapterTitle(dir.Path() + "/long.qch", title));
+    QCOMPARE(title, QByteArray(10000, 't'));
+    dir.Write("cut.qch", QByteArray("abch\0", 5) + QByteArray(9000, 't'));
+    QVERIFY(!kivo::books::ReadCompiledChapterTitle(dir.Path() + "/cut.qch", title));
+  }
+
+  // Named pipes called book.dat, *.kvo and *.qch count as absent; nothing waits for a writer.
+  void specialFilesCountAsAbsent() {
+    TProgramFolder dir;
+    dir.Write("sea/book.dat", "Sea\r\n");
+    dir.Write("sea/a.kvo", ChapterText("A"));
+    dir.MakeDir("pipe");
+    std::vector<QByteArray> pipes = {MakePipe(dir, "pipe/book.dat"), MakePipe(dir, "sea/b.kvo"),
+                                     MakePipe(dir, "sea/c.qch"), MakePipe(dir, "loose.kvo")};
+    TPipeWatch watch(pipes, std::chrono::seconds(5));
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    QCOMPARE(Items(f->cmbBook), QStringList({"Sea", "Unbound"}));
+    Choose(f->cmbBook, "Sea");
+    QCOMPARE(Items(f->cmbChapter), QStringList{"A"});
+    Choose(f->cmbBook, "Unbound");
+    QCOMPARE(f->cmbChapter->count(), 0);
+    MakePipe(dir, "sea/book.dat");
+    Choose(f->cmbBook, "Sea");
+    QCOMPARE(f->lblInfo1->text(), QString("FAILURE"));
+    QVERIFY2(!watch.Stop(), "a reader waited on a named pipe");
   }
 
   void chapterListPairsAndDuplicates() {
