@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <array>
@@ -201,6 +202,10 @@ class TForm1 : public QWidget {
   bool OpenBook(const QByteArray& title);
   void ScanChapters();
   void DisableForWork();
+  // While work runs with the focused list disabled, the form holds the focus, so that Qt does
+  // not hand it to the next control (maybe one out of sight); afterwards it goes back.
+  void ParkFocus(std::initializer_list<QWidget*> disabling);
+  void RestoreFocus();
   void ChapterFailure();
   void BookFailure();
   void ApplyChapterOptions();
@@ -210,6 +215,7 @@ class TForm1 : public QWidget {
   bool IsUnboundBook() const;
 
   std::unique_ptr<TGaugeOwner> GaugeOwner;
+  QPointer<QWidget> FocusBeforeWork;
   bool Destroyed = false;
 };
 

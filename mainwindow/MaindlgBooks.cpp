@@ -58,10 +58,33 @@ void TForm1::DisableForWork() {
     lbxHistory->clear();
   }
   CheckedCount = 0;
+  ParkFocus({cmbBook, cmbChapter, lbxHistory});
   for (QWidget* w : std::initializer_list<QWidget*>{lbxHistory, btnSave, btnCopy, btnClear, btnSelectAll,
                                                    btnInvertSelection, btnDeselectAll, btnNext, btnLog, cmbBook,
                                                    cmbChapter})
     w->setEnabled(false);
+}
+
+void TForm1::ParkFocus(std::initializer_list<QWidget*> disabling) {
+  FocusBeforeWork = nullptr;
+  QWidget* focus = focusWidget();
+  if (!focus || focus == this) return;
+  for (QWidget* w : disabling) {
+    if (w == focus || w->isAncestorOf(focus)) {
+      FocusBeforeWork = focus;
+      setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+void TForm1::RestoreFocus() {
+  QWidget* back = FocusBeforeWork;
+  FocusBeforeWork = nullptr;
+  if (!back || focusWidget() != this || !back->isEnabled() || !back->isVisible()) return;
+  // Only to a control within the window's present height.
+  const QRect shown(back->mapTo(this, QPoint(0, 0)), back->size());
+  if (rect().contains(shown)) back->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::cmbBookChange(QObject*) {
@@ -88,6 +111,7 @@ void TForm1::cmbBookChange(QObject*) {
   Sleep(500);
   pnlGaugeHolder->hide();
   UpdateControls();
+  RestoreFocus();
 
   if (!IsUnboundBook() && !ExistingFileNoCase(BookDir + "chapters.hlp").isEmpty()) {
     kivo::SetHint(btnInfo, "Info");
@@ -128,6 +152,7 @@ void TForm1::BookFailure() {
   SetStatus("No chapter");
   cmbBook->setCurrentIndex(-1);
   UpdateControls();
+  FocusBeforeWork = nullptr;
   cmbBook->setFocus();
 }
 
@@ -210,6 +235,7 @@ void TForm1::cmbChapterChange(QObject*) {
   for (QWidget* w : std::initializer_list<QWidget*>{btnNext, btnLog, cmbBook, cmbChapter, btnStorePage})
     w->setEnabled(true);
   btnLog->show();
+  RestoreFocus();
   if (btnInfo->Down() && Chapter->Topic != "0" && !IsUnboundBook())
     WinHelp(this, BookDir + "chapters.hlp>basewin", HELP_CONTEXT, std::strtoul(Chapter->Topic.c_str(), nullptr, 10));
   SetStatus("Chapter loaded");
@@ -231,6 +257,7 @@ void TForm1::ChapterFailure() {
   cmbBook->setEnabled(true);
   cmbChapter->setEnabled(true);
   SetStatus("No chapter");
+  FocusBeforeWork = nullptr;
   cmbChapter->setFocus();
   SetScreenCursor(TCursor::Default);
 }
