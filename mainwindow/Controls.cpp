@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 #include "platform/AnsiText.h"
@@ -100,6 +102,24 @@ class TItemHeightDelegate : public QStyledItemDelegate {
 void TComboBox::SetItemHeight(int height) {
   ItemPixels = height;
   setItemDelegate(new TItemHeightDelegate(this, height));
+}
+
+namespace {
+class TDropBelowStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+}  // namespace
+
+void TComboBox::DropBelow() {
+  auto* style = new TDropBelowStyle(QApplication::style()->name());
+  style->setParent(this);
+  setStyle(style);
 }
 
 void TComboBox::showPopup() {

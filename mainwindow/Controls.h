@@ -49,6 +49,9 @@ class TComboBox : public QComboBox {
   QByteArray TextBytes() const;
   void SetItemHeight(int height);
   int ItemHeight() const { return ItemPixels; }
+  // The list drops down below the box and shows at most maxVisibleItems() rows, whatever
+  // the style would do (Fusion opens a menu over the box as long as the screen).
+  void DropBelow();
   void showPopup() override;
 
  signals:

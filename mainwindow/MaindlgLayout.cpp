@@ -157,6 +157,7 @@ void TForm1::CreateLayout() {
   SetHint(cmbBook, "Book");
   SetHint(cmbChapter, "Chapter");
   for (TComboBox* c : {cmbBook, cmbChapter}) {
+    c->DropBelow();  // their drop-down length is set at each drop-down
     c->SetItemHeight(13);
     c->setEnabled(false);
     c->hide();

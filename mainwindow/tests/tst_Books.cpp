@@ -398,16 +398,28 @@ class TBooksTest : public QObject {
     QCOMPARE(f->lbxHistory->count(), 0);
   }
 
+  // The chapter list drops down below its box and shows the rows of the rule, no more; CMake
+  // runs this test on a screen 1024 pixels high (68 rows).
   void dropDownLength() {
     TProgramFolder dir;
+    for (int i = 0; i < 100; ++i) dir.Write("c" + QByteArray::number(i) + ".kvo", "TITLE \"C" + QByteArray::number(i) + "\";");
     TForms forms(dir.Path());
     TForm1* f = forms.Main;
-    const int expected = std::max(8, (kivo::platform::ScreenSize().height() - 128) / 13);
-    f->cmbChapterDropDown(f->cmbChapter);
-    QCOMPARE(f->cmbChapter->maxVisibleItems(), expected);
+    Choose(f->cmbBook, "Unbound");
+    const int rows = std::max(8, (kivo::platform::ScreenSize().height() - 128) / 13);
+    f->cmbChapter->showPopup();  // the drop-down event comes before the list opens
+    QCOMPARE(f->cmbChapter->maxVisibleItems(), rows);
+    QAbstractItemView* list = f->cmbChapter->view();
+    QVERIFY(list->isVisible());
+    int shown = 0;
+    for (int i = 0; i < f->cmbChapter->count(); ++i)
+      shown += list->viewport()->rect().contains(list->visualRect(list->model()->index(i, 0))) ? 1 : 0;
+    QCOMPARE(shown, rows);
+    QVERIFY(list->window()->geometry().top() >= f->cmbChapter->mapToGlobal(QPoint(0, f->cmbChapter->height() - 1)).y());
+    f->cmbChapter->hidePopup();
     f->cmbBook->setMaxVisibleItems(3);
-    f->cmbBook->showPopup();  // the drop-down event comes before the list opens
-    QCOMPARE(f->cmbBook->maxVisibleItems(), expected);
+    f->cmbBook->showPopup();
+    QCOMPARE(f->cmbBook->maxVisibleItems(), rows);
     f->cmbBook->hidePopup();
   }
 
