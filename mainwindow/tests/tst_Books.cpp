@@ -24,8 +24,8 @@ using kivo::platform::HELP_QUIT;
 namespace {
 QStringList InfoLines(const TForm1* f) { return {f->lblInfo1->text(), f->lblInfo2->text(), f->lblInfo3->text()}; }
 
-// Once the time limit has passed, opens the named pipes for writing again and again, which
-// frees a reader stuck in opening one; Stop() tells whether any reader was stuck.
+// Once the time limit has passed, opens the named pipes from the other end again and again,
+// which frees a reader or a writer stuck in opening one; Stop() tells whether any was stuck.
 class TPipeWatch {
  public:
   TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds limit)
@@ -34,11 +34,23 @@ class TPipeWatch {
           if (Wake.wait_for(lock, limit, [this] { return Done; })) return;
           while (!Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return Done; })) {
             for (const QByteArray& pipe : pipes) {
-              const int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+              // Opening for writing without blocking succeeds only when a reader waits.
+              int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
               if (fd >= 0) {
                 Stuck = true;
                 close(fd);
               }
+              // A writer that waited writes on: take everything up to its end.
+              fd = open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+              if (fd < 0) continue;
+              char buffer[4096];
+              for (int waits = 0; waits < 500; ++waits) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n == 0) break;
+                Stuck = true;
+                if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              close(fd);
             }
           }
         }) {}
@@ -245,26 +257,29 @@ class TBooksTest : public QObject {
     QVERIFY(!kivo::books::ReadCompiledChapterTitle(dir.Path() + "/cut.qch", title));
   }
 
-  // Named pipes called book.dat, *.kvo and *.qch count as absent; nothing waits for a writer.
+  // Named pipes called book.dat, *.kvo and *.qch count as absent; nothing waits for them.
   void specialFilesCountAsAbsent() {
     TProgramFolder dir;
     dir.Write("sea/book.dat", "Sea\r\n");
     dir.Write("sea/a.kvo", ChapterText("A"));
     dir.MakeDir("pipe");
     std::vector<QByteArray> pipes = {MakePipe(dir, "pipe/book.dat"), MakePipe(dir, "sea/b.kvo"),
-                                     MakePipe(dir, "sea/c.qch"), MakePipe(dir, "loose.kvo")};
+                                     MakePipe(dir, "sea/c.qch"), MakePipe(dir, "loose.kvo"),
+                                     MakePipe(dir, "sea/a.qch")};
     TPipeWatch watch(pipes, std::chrono::seconds(5));
     TForms forms(dir.Path());
     TForm1* f = forms.Main;
     QCOMPARE(Items(f->cmbBook), QStringList({"Sea", "Unbound"}));
     Choose(f->cmbBook, "Sea");
     QCOMPARE(Items(f->cmbChapter), QStringList{"A"});
+    Choose(f->cmbChapter, "A");  // its compiled chapter is a pipe: compiled anew, not written
+    QVERIFY(f->Chapter->Loaded);
     Choose(f->cmbBook, "Unbound");
     QCOMPARE(f->cmbChapter->count(), 0);
     MakePipe(dir, "sea/book.dat");
     Choose(f->cmbBook, "Sea");
     QCOMPARE(f->lblInfo1->text(), QString("FAILURE"));
-    QVERIFY2(!watch.Stop(), "a reader waited on a named pipe");
+    QVERIFY2(!watch.Stop(), "a reader or writer waited on a named pipe");
   }
 
   void chapterListPairsAndDuplicates() {
