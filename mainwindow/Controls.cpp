@@ -1,9 +1,9 @@
 #include "Controls.h"
 
-#include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QRadioButton>
