@@ -9,6 +9,10 @@ namespace {
 template <typename Buffer>
 bool ReadWhole(const std::string& path, Buffer& buffer)
 {
+    // Only a regular file: opening a named pipe would wait for a writer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file)
         return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -202,6 +203,10 @@ TByteImage TKivoChapter::BuildCompiledImage(std::uint8_t checksum) const
 
 void TKivoChapter::WriteCompiled(const std::string& path, std::uint8_t checksum) const
 {
+    // Nothing but a regular file is replaced; opening a named pipe would wait for a reader.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return;
     const TByteImage image = BuildCompiledImage(checksum);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (file)

@@ -10,8 +10,8 @@ namespace kivo {
 void InitApplication(QApplication& app) {
   platform::InstallFontSubstitutes();
   app.setStyle(QStyleFactory::create("Fusion"));
+  // The application's title; no display name, which Qt would add to every caption.
   app.setApplicationName("Kivo");
-  app.setApplicationDisplayName("Kivo");
   app.setProperty("helpFile", "Kivo.hlp");
 }
 

@@ -1,13 +1,47 @@
 #include "Controls.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include "platform/AnsiText.h"
 
 namespace kivo {
+
+int TextRoom(const QWidget* control) {
+  QStyle* style = control->style();
+  if (qobject_cast<const QComboBox*>(control)) {
+    QStyleOptionComboBox option;
+    option.initFrom(control);
+    // The style draws the text one pixel in from each side of the field.
+    return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, control).width() - 2;
+  }
+  QStyleOptionButton option;
+  option.initFrom(control);
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) option.text = button->text();
+  const auto element = qobject_cast<const QRadioButton*>(control) ? QStyle::SE_RadioButtonContents
+                                                                    : QStyle::SE_CheckBoxContents;
+  return style->subElementRect(element, &option, control).width();
+}
+
+void FitTexts(QWidget* control, const QStringList& texts) {
+  const int room = TextRoom(control);
+  QFont font = control->font();
+  for (int stretch = 100; stretch >= 70; stretch -= 5) {
+    font.setStretch(stretch);
+    const QFontMetrics metrics(font);
+    if (std::all_of(texts.begin(), texts.end(), [&](const QString& t) { return metrics.horizontalAdvance(t) <= room; }))
+      break;
+  }
+  control->setFont(font);
+}
 
 void SetHint(QWidget* control, const QString& hint) { control->setProperty("kivoHint", hint); }
 QString HintOf(const QWidget* control) { return control->property("kivoHint").toString(); }
@@ -100,6 +134,24 @@ class TItemHeightDelegate : public QStyledItemDelegate {
 void TComboBox::SetItemHeight(int height) {
   ItemPixels = height;
   setItemDelegate(new TItemHeightDelegate(this, height));
+}
+
+namespace {
+class TDropBelowStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+}  // namespace
+
+void TComboBox::DropBelow() {
+  auto* style = new TDropBelowStyle(QApplication::style()->name());
+  style->setParent(this);
+  setStyle(style);
 }
 
 void TComboBox::showPopup() {

@@ -16,6 +16,13 @@ namespace kivo {
 
 inline constexpr int kRawBytesRole = Qt::UserRole + 1;
 
+// The substitute fonts run wider than those the layout was drawn with: narrows the font of a
+// fixed-size combo box, check box or radio button until each of `texts` fits the room its
+// style leaves for text.
+void FitTexts(QWidget* control, const QStringList& texts);
+// That room in pixels.
+int TextRoom(const QWidget* control);
+
 // Hints never pop up; they are kept on the control and shown in the status line.
 void SetHint(QWidget* control, const QString& hint);
 QString HintOf(const QWidget* control);
@@ -49,6 +56,9 @@ class TComboBox : public QComboBox {
   QByteArray TextBytes() const;
   void SetItemHeight(int height);
   int ItemHeight() const { return ItemPixels; }
+  // The list drops down below the box and shows at most maxVisibleItems() rows, whatever
+  // the style would do (Fusion opens a menu over the box as long as the screen).
+  void DropBelow();
   void showPopup() override;
 
  signals:

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Maindlg.h"
 #include "platform/Fonts.h"
@@ -28,8 +29,22 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   // The main window stands at the right edge of the screen; the log takes the left part.
   const QSize screen = kivo::platform::ScreenSize();
-  resize(screen.width() / 2 - 185, screen.height() - 32);
+  FrameSize = QSize(screen.width() / 2 - 185, screen.height() - 32);
+  resize(FrameSize);
   move(0, 0);
+}
+
+bool TForm2::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Show || event->type() == QEvent::Move) FitToFrame();
+  return handled;
+}
+
+void TForm2::FitToFrame() {
+  const QWindow* window = windowHandle();
+  if (!window || window->frameMargins() == FittedFrame) return;
+  FittedFrame = window->frameMargins();
+  resize(FrameSize.shrunkBy(FittedFrame));
 }
 
 TForm2::~TForm2() {

@@ -1,6 +1,7 @@
 // TForm2, the generation-log window (unit Logview).
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 class QTextEdit;
@@ -19,6 +20,14 @@ class TForm2 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // The size set at start-up is that of the whole window, frame included; the frame is known
+  // only once a window manager has framed the window, and the inner size follows it then.
+  void FitToFrame();
+  QSize FrameSize;
+  QMargins FittedFrame;
 };
 
 extern TForm2* Form2;

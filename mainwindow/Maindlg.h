@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <array>
@@ -140,12 +141,10 @@ class TForm1 : public QWidget {
   void ShowAbout();
   void UpdateControls();
 
-  // One line of a "book.dat" from `pos`, which moves two bytes past the CR that ends it.
+  // The readers of BookFiles.h under the form's names: one line of a "book.dat" from `pos`,
+  // and the list title of a chapter file ("" when it has none).
   static QByteArray ReadBookLine(const QByteArray& data, qsizetype& pos);
-  // The list title of a chapter file, or "" when it has none.
   static QByteArray ReadChapterTitle(const QByteArray& path);
-  // The list title of a compiled chapter's bytes; false when the file ends before it does.
-  static bool CompiledChapterTitle(const QByteArray& bytes, QByteArray& title);
   // The window-coordinate test of the two drag strips of the title band.
   static bool IsDragStrip(QPoint windowPos);
   static bool IsEmblemSpot(QPoint windowPos);
@@ -203,6 +202,10 @@ class TForm1 : public QWidget {
   bool OpenBook(const QByteArray& title);
   void ScanChapters();
   void DisableForWork();
+  // While work runs with the focused list disabled, the form holds the focus, so that Qt does
+  // not hand it to the next control (maybe one out of sight); afterwards it goes back.
+  void ParkFocus(std::initializer_list<QWidget*> disabling);
+  void RestoreFocus();
   void ChapterFailure();
   void BookFailure();
   void ApplyChapterOptions();
@@ -212,6 +215,7 @@ class TForm1 : public QWidget {
   bool IsUnboundBook() const;
 
   std::unique_ptr<TGaugeOwner> GaugeOwner;
+  QPointer<QWidget> FocusBeforeWork;
   bool Destroyed = false;
 };
 

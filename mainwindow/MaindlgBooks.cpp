@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include "BookFiles.h"
 #include "KivoChapter.h"
 #include "Maindlg.h"
-#include "ScrambleStream.h"
 #include "platform/AnsiText.h"
 #include "platform/FindFiles.h"
 #include "platform/Help.h"
@@ -16,8 +16,6 @@ using namespace kivo::platform;
 
 namespace {
 const QByteArray kUnbound = "Unbound";
-constexpr qint64 kTitleHeader = 2048;
-constexpr qint64 kBookTitleBytes = 255;
 }  // namespace
 
 int TForm1::TGaugeOwner::GaugePosition() const { return Form.ggeProgress->Position(); }
@@ -26,13 +24,9 @@ std::string TForm1::TGaugeOwner::ProgramDir() const { return StdBytes(Form.Progr
 
 bool TForm1::IsUnboundBook() const { return cmbBook->TextBytes() == kUnbound; }
 
-QByteArray TForm1::ReadBookLine(const QByteArray& data, qsizetype& pos) {
-  const qsizetype start = std::min(pos, data.size());
-  qsizetype cr = data.indexOf('\r', start);
-  if (cr < 0) cr = data.size();
-  pos = cr + 2;
-  return data.mid(start, cr - start);
-}
+QByteArray TForm1::ReadBookLine(const QByteArray& data, qsizetype& pos) { return kivo::books::ReadBookLine(data, pos); }
+
+QByteArray TForm1::ReadChapterTitle(const QByteArray& path) { return kivo::books::ReadChapterTitle(path); }
 
 // ---- Start-up ----
 
@@ -45,12 +39,9 @@ void TForm1::ScanBooks() {
   for (const TSearchRec& entry : FindFiles(ProgramDir, "*", faNormal)) {
     if (!entry.IsFolder) continue;
     if (int(Books.size()) == kMaxBooks) break;  // the table holds 64 books
-    QByteArray bytes;
+    QByteArray title;
     const QByteArray dat = ExistingFileNoCase(ProgramDir + entry.Name + PathSeparator() + "book.dat");
-    if (dat.isEmpty() || !ReadFileStart(dat, kBookTitleBytes, bytes)) continue;
-    qsizetype pos = 0;
-    const QByteArray title = ReadBookLine(bytes, pos);
-    if (title.isEmpty()) continue;
+    if (dat.isEmpty() || !kivo::books::ReadBookTitle(dat, title) || title.isEmpty()) continue;
     Books.push_back({entry.Name, title});
     cmbBook->AddItem(title);
   }
@@ -67,10 +58,33 @@ void TForm1::DisableForWork() {
     lbxHistory->clear();
   }
   CheckedCount = 0;
+  ParkFocus({cmbBook, cmbChapter, lbxHistory});
   for (QWidget* w : std::initializer_list<QWidget*>{lbxHistory, btnSave, btnCopy, btnClear, btnSelectAll,
                                                    btnInvertSelection, btnDeselectAll, btnNext, btnLog, cmbBook,
                                                    cmbChapter})
     w->setEnabled(false);
+}
+
+void TForm1::ParkFocus(std::initializer_list<QWidget*> disabling) {
+  FocusBeforeWork = nullptr;
+  QWidget* focus = focusWidget();
+  if (!focus || focus == this) return;
+  for (QWidget* w : disabling) {
+    if (w == focus || w->isAncestorOf(focus)) {
+      FocusBeforeWork = focus;
+      setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+void TForm1::RestoreFocus() {
+  QWidget* back = FocusBeforeWork;
+  FocusBeforeWork = nullptr;
+  if (!back || focusWidget() != this || !back->isEnabled() || !back->isVisible()) return;
+  // Only to a control within the window's present height.
+  const QRect shown(back->mapTo(this, QPoint(0, 0)), back->size());
+  if (rect().contains(shown)) back->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::cmbBookChange(QObject*) {
@@ -97,6 +111,7 @@ void TForm1::cmbBookChange(QObject*) {
   Sleep(500);
   pnlGaugeHolder->hide();
   UpdateControls();
+  RestoreFocus();
 
   if (!IsUnboundBook() && !ExistingFileNoCase(BookDir + "chapters.hlp").isEmpty()) {
     kivo::SetHint(btnInfo, "Info");
@@ -110,7 +125,7 @@ void TForm1::cmbBookChange(QObject*) {
 
 // Sets BookDir and shows the book's information lines; false when "book.dat" cannot be read.
 bool TForm1::OpenBook(const QByteArray& title) {
-  QByteArray data;
+  std::array<QByteArray, 4> lines;
   if (title == kUnbound) {
     BookDir = ProgramDir;
   } else {
@@ -118,7 +133,7 @@ bool TForm1::OpenBook(const QByteArray& title) {
     if (book == Books.end()) return false;
     BookDir = ProgramDir + book->Folder + PathSeparator();
     const QByteArray dat = ExistingFileNoCase(BookDir + "book.dat");
-    if (dat.isEmpty() || !ReadFileStart(dat, -1, data)) return false;
+    if (dat.isEmpty() || !kivo::books::ReadBookFile(dat, lines)) return false;
   }
   lblInfo2->move(lblInfo2->x(), 14);
   QFont bold = lblInfo2->font();
@@ -128,13 +143,7 @@ bool TForm1::OpenBook(const QByteArray& title) {
     ShowInfo("Unbound Book", "", "See Help file to learn how to bind chapters into books.");
     return true;
   }
-  qsizetype pos = 0;
-  const QByteArray line1 = ReadBookLine(data, pos);
-  const QByteArray line2 = ReadBookLine(data, pos);
-  const QByteArray line3 = ReadBookLine(data, pos);
-  const QByteArray line4 = ReadBookLine(data, pos);
-  (void)line1;
-  ShowInfo(line2.isEmpty() ? title : line2, line3, line4.isEmpty() ? QByteArray("Author unknown") : line4);
+  ShowInfo(lines[1].isEmpty() ? title : lines[1], lines[2], lines[3].isEmpty() ? QByteArray("Author unknown") : lines[3]);
   return true;
 }
 
@@ -143,6 +152,7 @@ void TForm1::BookFailure() {
   SetStatus("No chapter");
   cmbBook->setCurrentIndex(-1);
   UpdateControls();
+  FocusBeforeWork = nullptr;
   cmbBook->setFocus();
 }
 
@@ -161,47 +171,17 @@ void TForm1::ScanChapters() {
   for (const TSearchRec& entry : FindFiles(BookDir, "*.qch", faAnyFile)) {
     ggeProgress->SetPosition(ggeProgress->Position() + 1);
     if (entry.IsFolder) continue;
-    QByteArray bytes;
-    if (!ReadFileStart(BookDir + entry.Name, -1, bytes)) continue;
+    // A compiled chapter beside its chapter file is that chapter's: it is not even read.
     const QByteArray base = entry.Name.left(std::max<qsizetype>(0, entry.Name.size() - 4));
     const auto paired = std::any_of(Chapters.begin(), Chapters.end(),
                                     [&](const TChapterEntry& c) { return c.File.startsWith(base); });
     if (paired) continue;
     QByteArray title;
-    if (!CompiledChapterTitle(bytes, title)) continue;  // shorter than its header: not a chapter
+    if (!kivo::books::ReadCompiledChapterTitle(BookDir + entry.Name, title)) continue;
     const auto same = std::any_of(Chapters.begin(), Chapters.end(),
                                   [&](const TChapterEntry& c) { return c.Title == title; });
     if (!same) list(title, entry.Name);
   }
-}
-
-bool TForm1::CompiledChapterTitle(const QByteArray& bytes, QByteArray& title) {
-  // After three bytes, the NUL-ended header text, then the NUL-ended title.
-  title.clear();
-  const qsizetype headerEnd = bytes.size() > 3 ? bytes.indexOf('\0', 3) : -1;
-  if (headerEnd < 0) return false;
-  const qsizetype titleEnd = bytes.indexOf('\0', headerEnd + 1);
-  if (titleEnd < 0) return false;
-  title = bytes.mid(headerEnd + 1, titleEnd - headerEnd - 1);
-  return true;
-}
-
-QByteArray TForm1::ReadChapterTitle(const QByteArray& path) {
-  QByteArray header;
-  qint64 length = 0;
-  if (!ReadFileStart(path, kTitleHeader, header, &length)) return {};
-  const auto text = [&header] {
-    const qsizetype nul = header.indexOf('\0');
-    return nul < 0 ? header : header.left(nul);
-  };
-  if (!text().contains("TITLE")) ScrambleStream(std::uint32_t(length)).Apply(header.data(), size_t(header.size()));
-  const QByteArray h = text();
-  if (!h.contains("TITLE")) return {};
-  const qsizetype quote = h.indexOf('"');
-  if (quote < 0) return {};
-  const qsizetype close = h.indexOf("\";", quote + 1);
-  if (close < 0) return {};
-  return h.mid(quote + 1, close - quote - 1);
 }
 
 void TForm1::UpdateControls() {
@@ -255,6 +235,7 @@ void TForm1::cmbChapterChange(QObject*) {
   for (QWidget* w : std::initializer_list<QWidget*>{btnNext, btnLog, cmbBook, cmbChapter, btnStorePage})
     w->setEnabled(true);
   btnLog->show();
+  RestoreFocus();
   if (btnInfo->Down() && Chapter->Topic != "0" && !IsUnboundBook())
     WinHelp(this, BookDir + "chapters.hlp>basewin", HELP_CONTEXT, std::strtoul(Chapter->Topic.c_str(), nullptr, 10));
   SetStatus("Chapter loaded");
@@ -276,6 +257,7 @@ void TForm1::ChapterFailure() {
   cmbBook->setEnabled(true);
   cmbChapter->setEnabled(true);
   SetStatus("No chapter");
+  FocusBeforeWork = nullptr;
   cmbChapter->setFocus();
   SetScreenCursor(TCursor::Default);
 }

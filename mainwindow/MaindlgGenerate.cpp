@@ -55,9 +55,10 @@ void TForm1::btnStorePageClick(QObject*) {
   const auto history = {static_cast<QWidget*>(lbxHistory), static_cast<QWidget*>(btnClear),
                         static_cast<QWidget*>(btnSelectAll), static_cast<QWidget*>(btnInvertSelection),
                         static_cast<QWidget*>(btnDeselectAll)};
-  for (QWidget* w : {static_cast<QWidget*>(btnStorePage), static_cast<QWidget*>(btnNext),
-                     static_cast<QWidget*>(cmbBook), static_cast<QWidget*>(cmbChapter)})
-    w->setEnabled(false);
+  const auto work = {static_cast<QWidget*>(btnStorePage), static_cast<QWidget*>(btnNext),
+                     static_cast<QWidget*>(cmbBook), static_cast<QWidget*>(cmbChapter)};
+  ParkFocus({cmbBook, cmbChapter, lbxHistory});
+  for (QWidget* w : work) w->setEnabled(false);
   for (QWidget* w : history) w->setEnabled(false);
   ShowName("");
   SetScreenCursor(TCursor::HourGlass);
@@ -79,14 +80,13 @@ void TForm1::btnStorePageClick(QObject*) {
   }
   pnlGaugeHolder->hide();
   if (!OptionsExpanded) btnOptionsClick();
-  for (QWidget* w : {static_cast<QWidget*>(btnStorePage), static_cast<QWidget*>(btnNext),
-                     static_cast<QWidget*>(cmbBook), static_cast<QWidget*>(cmbChapter)})
-    w->setEnabled(true);
+  for (QWidget* w : work) w->setEnabled(true);
   {
     const QSignalBlocker quiet(lbxHistory);
     lbxHistory->setCurrentRow(0);
   }
   for (QWidget* w : history) w->setEnabled(true);
+  RestoreFocus();
   SetScreenCursor(TCursor::Default);
   ShowName(Bytes(Chapter->GetHistoryName(0)));
   SetStatus("Generated " + ebxPageSize->text().toLatin1());

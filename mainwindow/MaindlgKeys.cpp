@@ -4,10 +4,12 @@
 // key press aimed at a control of this window to FormKeyDown before the control gets it, and
 // then the characters typed into the history list and the book and chapter lists to their
 // filters. A key-down that FormKeyDown consumes does not reach the control, except that the
-// character of a consumed Space still goes to a control that takes characters.
+// character of a consumed Space still goes to a control that takes characters. Enter in an
+// open drop-down list only chooses the entry.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <optional>
 
 #include "KeyCommands.h"
 #include "Maindlg.h"
@@ -23,15 +25,40 @@ class TKeyPreview final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(watched);
     // A key that its control ignores travels on to the parents and comes by again; only
     // keys the table leaves alone do that, and they run nothing.
     if (!Within(target, Form)) return false;
-    return Preview(target, static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter in an open drop-down list is the list's: the list takes it as a shortcut
+      // override, chooses and closes, and the key press that follows does nothing more. (The
+      // override travels on to the list's parents after the list has closed.)
+      if (type == QEvent::ShortcutOverride) {
+        if (InOpenList(target)) ListEnter = key->timestamp();
+        return false;
+      }
+      if (ListEnter && *ListEnter == key->timestamp()) {
+        ListEnter.reset();
+        return !InOpenList(target);
+      }
+      if (InOpenList(target)) return false;
+    }
+    if (type == QEvent::ShortcutOverride) return false;
+    ListEnter.reset();
+    return Preview(target, key);
   }
 
  private:
+  // True inside a drop-down list that is open.
+  static bool InOpenList(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+      if (w->isWindow()) return w->windowType() == Qt::Popup && w->isVisible();
+    return false;
+  }
+
   // True when `w` is `ancestor` or lies inside it, the drop-down lists of its combo boxes
   // included; a dialog of the window (the save dialog, a message box) is a window of its own.
   static bool Within(const QWidget* w, const QWidget* ancestor) {
@@ -70,6 +97,7 @@ class TKeyPreview final : public QObject {
   }
 
   TForm1* Form;
+  std::optional<quint64> ListEnter;  // time stamp of an Enter that an open list took
 };
 
 }  // namespace

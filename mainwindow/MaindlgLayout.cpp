@@ -157,6 +157,7 @@ void TForm1::CreateLayout() {
   SetHint(cmbBook, "Book");
   SetHint(cmbChapter, "Chapter");
   for (TComboBox* c : {cmbBook, cmbChapter}) {
+    c->DropBelow();  // their drop-down length is set at each drop-down
     c->SetItemHeight(13);
     c->setEnabled(false);
     c->hide();
@@ -228,6 +229,14 @@ void TForm1::CreateLayout() {
   Label2 = AutoLabel(g, "Label2", 158, 12, "&Fit lvl", rbtFit0);
   cbxAutoOptions = Check(g, "cbxAutoOptions", {12, 78, 113, 17}, "Automatic options");
   cbxAutoOptions->setChecked(true);
+  // Every entry of the fixed-size controls readable in the substitute fonts.
+  for (TComboBox* c : {cmbSystem, cmbDesc}) {
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+    FitTexts(c, items);
+  }
+  FitTexts(cmbInitLetter, {"*", "M", "W"});
+  for (QAbstractButton* b : pnlGenOpts->findChildren<QAbstractButton*>()) FitTexts(b, {b->text()});
 
   // Tab order: the book and chapter lists, then the options area.
   QWidget* order[] = {cmbBook, cmbChapter, lbxHistory, ebxPageSize, cmbSystem, cmbDesc, cmbInitLetter,

@@ -1,6 +1,7 @@
 #include "SaveDialog.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace kivo {
@@ -10,7 +11,11 @@ TSaveDialogAnswer RunSaveDialog(QFileDialog& dialog, const TSaveDialogRequest& r
   const QStringList filters = dialog.nameFilters();
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-  dialog.selectFile(request.FileName);
+  if (!request.FileName.isEmpty()) {
+    dialog.selectFile(request.FileName);
+  } else if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+    name->clear();  // selectFile() ignores an empty name and would leave the last one shown
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return {true, dialog.selectedFiles().first(), int(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }

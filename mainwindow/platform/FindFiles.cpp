@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kivo::platform {
@@ -31,39 +32,62 @@ std::vector<TSearchRec> FindFiles(const QByteArray& dir, const QByteArray& patte
   return found;
 }
 
-bool ReadFileStart(const QByteArray& path, qint64 limit, QByteArray& bytes, qint64* fileSize) {
-  bytes.clear();
-  const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+namespace {
+bool IsRegularFile(const QByteArray& path) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  return stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+TReadFile::TReadFile(const QByteArray& path) {
+  // Not blocking: a named pipe would otherwise wait in open() for a writer.
+  const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return false;
+    return;
   }
-  const qint64 size = st.st_size;
-  if (fileSize) *fileSize = size;
-  const qint64 want = limit < 0 ? size : std::min(limit, size);
-  bytes.resize(want);
+  Fd = fd;
+  FileSize = st.st_size;
+}
+
+TReadFile::~TReadFile() {
+  if (Fd >= 0) close(Fd);
+}
+
+bool TReadFile::ReadMore(QByteArray& bytes, qint64 count) {
+  if (Fd < 0 || count <= 0) return false;
+  const qsizetype before = bytes.size();
+  bytes.resize(before + count);
   qint64 got = 0;
-  while (got < want) {
-    const ssize_t n = read(fd, bytes.data() + got, size_t(want - got));
+  while (got < count) {
+    const ssize_t n = read(Fd, bytes.data() + before + got, size_t(count - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += n;
   }
-  bytes.resize(got);
-  close(fd);
+  bytes.resize(before + got);
+  return got > 0;
+}
+
+bool ReadFileStart(const QByteArray& path, qint64 limit, QByteArray& bytes, qint64* fileSize) {
+  bytes.clear();
+  TReadFile file(path);
+  if (!file.IsOpen()) return false;
+  if (fileSize) *fileSize = file.Size();
+  file.ReadMore(bytes, limit < 0 ? file.Size() : std::min(limit, file.Size()));
   return true;
 }
 
 QByteArray ExistingFileNoCase(const QByteArray& path) {
-  struct stat st {};
-  if (stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  if (IsRegularFile(path)) return path;
   const qsizetype slash = path.lastIndexOf(PathSeparator());
   const QByteArray dir = path.left(slash + 1);
   const QByteArray name = path.mid(slash + 1);
   for (const TSearchRec& rec : FindFiles(dir, "*", faHidden))
-    if (!rec.IsFolder && rec.Name.compare(name, Qt::CaseInsensitive) == 0) return dir + rec.Name;
+    if (!rec.IsFolder && rec.Name.compare(name, Qt::CaseInsensitive) == 0 && IsRegularFile(dir + rec.Name))
+      return dir + rec.Name;
   return {};
 }
 

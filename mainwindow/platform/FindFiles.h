@@ -24,12 +24,31 @@ enum TSearchAttr : unsigned {
 // ("*", "*.kvo" ...); hidden ones only with faHidden.
 std::vector<TSearchRec> FindFiles(const QByteArray& dir, const QByteArray& pattern, unsigned attrs);
 
+// A regular file open for reading from its start. Anything else (a folder, a named pipe,
+// a device) counts as absent: opening it never waits for a writer.
+class TReadFile {
+ public:
+  explicit TReadFile(const QByteArray& path);
+  ~TReadFile();
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  bool IsOpen() const { return Fd >= 0; }
+  qint64 Size() const { return FileSize; }
+  // Appends up to `count` more bytes; false at the end of the file or on an error.
+  bool ReadMore(QByteArray& bytes, qint64 count);
+
+ private:
+  int Fd = -1;
+  qint64 FileSize = 0;
+};
+
 // Reads at most `limit` bytes from the start of a file (limit < 0: the whole file).
-// Returns false when the file cannot be opened for reading or is a folder.
+// Returns false when the path names no regular file or it cannot be opened for reading.
 bool ReadFileStart(const QByteArray& path, qint64 limit, QByteArray& bytes, qint64* fileSize = nullptr);
 
-// The path itself when it names an existing file, else the first file of its folder whose
-// name matches without regard to case; empty when there is none.
+// The path itself when it names an existing regular file, else the first regular file of
+// its folder whose name matches without regard to case; empty when there is none.
 QByteArray ExistingFileNoCase(const QByteArray& path);
 
 char PathSeparator();

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -29,7 +30,11 @@ bool WinHelp(QWidget* window, const QByteArray& file, unsigned command, unsigned
     return false;
   }
   const QString local = QFile::decodeName(found);
-  return Opener ? Opener(local) : QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+  if (Opener ? Opener(local) : QDesktopServices::openUrl(QUrl::fromLocalFile(local))) return true;
+  // The file is there, but nothing on this desktop opens it.
+  QMessageBox::warning(window, QStringLiteral("Help"),
+                       QStringLiteral("Cannot open the help file %1.").arg(QFileInfo(local).fileName()));
+  return false;
 }
 
 }  // namespace kivo::platform

@@ -1,8 +1,17 @@
 // Books and chapters: information lines, failures, the chapter list, loading a chapter
 // with its gauge and options, the drop-down length and the book and chapter help.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QRadioButton>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "BookFiles.h"
 #include "TestSupport.h"
 #include "platform/Help.h"
 #include "platform/Screen.h"
@@ -14,6 +23,71 @@ using kivo::platform::HELP_QUIT;
 
 namespace {
 QStringList InfoLines(const TForm1* f) { return {f->lblInfo1->text(), f->lblInfo2->text(), f->lblInfo3->text()}; }
+
+// Once the time limit has passed, opens the named pipes from the other end again and again,
+// which frees a reader or a writer stuck in opening one; Stop() tells whether any was stuck.
+class TPipeWatch {
+ public:
+  TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds limit)
+      : Thread([this, pipes = std::move(pipes), limit] {
+          std::unique_lock lock(Mutex);
+          if (Wake.wait_for(lock, limit, [this] { return Done; })) return;
+          while (!Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return Done; })) {
+            for (const QByteArray& pipe : pipes) {
+              // Opening for writing without blocking succeeds only when a reader waits.
+              int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                Stuck = true;
+                close(fd);
+              }
+              // A writer that waited writes on: take everything up to its end.
+              fd = open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+              if (fd < 0) continue;
+              char buffer[4096];
+              for (int waits = 0; waits < 500; ++waits) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n == 0) break;
+                Stuck = true;
+                if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              close(fd);
+            }
+          }
+        }) {}
+  ~TPipeWatch() { Stop(); }
+  bool Stop() {
+    {
+      const std::lock_guard lock(Mutex);
+      Done = true;
+    }
+    Wake.notify_all();
+    if (Thread.joinable()) Thread.join();
+    return Stuck;
+  }
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  bool Done = false;
+  std::atomic<bool> Stuck = false;
+  std::thread Thread;
+};
+
+QByteArray MakePipe(const TProgramFolder& dir, const QByteArray& relative) {
+  const QByteArray path = dir.Path() + "/" + relative;
+  QFile::remove(QFile::decodeName(path));
+  if (mkfifo(path.constData(), 0600) != 0) qFatal("mkfifo %s failed", path.constData());
+  return path;
+}
+
+// Bytes this process has read from files so far.
+qint64 BytesRead() {
+  QFile io("/proc/self/io");
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
 }  // namespace
 
 class TBooksTest : public QObject {
@@ -153,8 +227,59 @@ class TBooksTest : public QObject {
     QFETCH(bool, listed);
     QFETCH(QByteArray, title);
     QByteArray read = "junk";
-    QCOMPARE(TForm1::CompiledChapterTitle(bytes, read), listed);
+    QCOMPARE(kivo::books::CompiledChapterTitle(bytes, read), listed);
     QCOMPARE(read, title);
+  }
+
+  // Only as much of a compiled chapter is read as its title needs, and a file too large to be
+  // one is left out.
+  void compiledTitleFromLargeFiles() {
+    TProgramFolder dir;
+    const auto sized = [&dir](const QByteArray& name, qint64 size) {
+      dir.Write(name, CompiledBytes("Big"));
+      QFile f(QFile::decodeName(dir.Path() + "/" + name));
+      QVERIFY(f.resize(size));  // sparse: nothing of it is written
+    };
+    sized("big.qch", kivo::books::kMaxCompiledChapterBytes);
+    sized("huge.qch", kivo::books::kMaxCompiledChapterBytes + 1);
+    QByteArray title;
+    const qint64 before = BytesRead();
+    QVERIFY(kivo::books::ReadCompiledChapterTitle(dir.Path() + "/big.qch", title));
+    const qint64 read = BytesRead() - before;
+    QCOMPARE(title, QByteArray("Big"));
+    QVERIFY2(before >= 0 && read < 64 * 1024, qPrintable(QString::number(read)));
+    QVERIFY(!kivo::books::ReadCompiledChapterTitle(dir.Path() + "/huge.qch", title));
+    // A title that crosses the pieces the reader takes.
+    dir.Write("long.qch", CompiledBytes(QByteArray(10000, 't')));
+    QVERIFY(kivo::books::ReadCompiledChapterTitle(dir.Path() + "/long.qch", title));
+    QCOMPARE(title, QByteArray(10000, 't'));
+    dir.Write("cut.qch", QByteArray("abch\0", 5) + QByteArray(9000, 't'));
+    QVERIFY(!kivo::books::ReadCompiledChapterTitle(dir.Path() + "/cut.qch", title));
+  }
+
+  // Named pipes called book.dat, *.kvo and *.qch count as absent; nothing waits for them.
+  void specialFilesCountAsAbsent() {
+    TProgramFolder dir;
+    dir.Write("sea/book.dat", "Sea\r\n");
+    dir.Write("sea/a.kvo", ChapterText("A"));
+    dir.MakeDir("pipe");
+    std::vector<QByteArray> pipes = {MakePipe(dir, "pipe/book.dat"), MakePipe(dir, "sea/b.kvo"),
+                                     MakePipe(dir, "sea/c.qch"), MakePipe(dir, "loose.kvo"),
+                                     MakePipe(dir, "sea/a.qch")};
+    TPipeWatch watch(pipes, std::chrono::seconds(5));
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    QCOMPARE(Items(f->cmbBook), QStringList({"Sea", "Unbound"}));
+    Choose(f->cmbBook, "Sea");
+    QCOMPARE(Items(f->cmbChapter), QStringList{"A"});
+    Choose(f->cmbChapter, "A");  // its compiled chapter is a pipe: compiled anew, not written
+    QVERIFY(f->Chapter->Loaded);
+    Choose(f->cmbBook, "Unbound");
+    QCOMPARE(f->cmbChapter->count(), 0);
+    MakePipe(dir, "sea/book.dat");
+    Choose(f->cmbBook, "Sea");
+    QCOMPARE(f->lblInfo1->text(), QString("FAILURE"));
+    QVERIFY2(!watch.Stop(), "a reader or writer waited on a named pipe");
   }
 
   void chapterListPairsAndDuplicates() {
@@ -288,16 +413,28 @@ class TBooksTest : public QObject {
     QCOMPARE(f->lbxHistory->count(), 0);
   }
 
+  // The chapter list drops down below its box and shows the rows of the rule, no more; CMake
+  // runs this test on a screen 1024 pixels high (68 rows).
   void dropDownLength() {
     TProgramFolder dir;
+    for (int i = 0; i < 100; ++i) dir.Write("c" + QByteArray::number(i) + ".kvo", "TITLE \"C" + QByteArray::number(i) + "\";");
     TForms forms(dir.Path());
     TForm1* f = forms.Main;
-    const int expected = std::max(8, (kivo::platform::ScreenSize().height() - 128) / 13);
-    f->cmbChapterDropDown(f->cmbChapter);
-    QCOMPARE(f->cmbChapter->maxVisibleItems(), expected);
+    Choose(f->cmbBook, "Unbound");
+    const int rows = std::max(8, (kivo::platform::ScreenSize().height() - 128) / 13);
+    f->cmbChapter->showPopup();  // the drop-down event comes before the list opens
+    QCOMPARE(f->cmbChapter->maxVisibleItems(), rows);
+    QAbstractItemView* list = f->cmbChapter->view();
+    QVERIFY(list->isVisible());
+    int shown = 0;
+    for (int i = 0; i < f->cmbChapter->count(); ++i)
+      shown += list->viewport()->rect().contains(list->visualRect(list->model()->index(i, 0))) ? 1 : 0;
+    QCOMPARE(shown, rows);
+    QVERIFY(list->window()->geometry().top() >= f->cmbChapter->mapToGlobal(QPoint(0, f->cmbChapter->height() - 1)).y());
+    f->cmbChapter->hidePopup();
     f->cmbBook->setMaxVisibleItems(3);
-    f->cmbBook->showPopup();  // the drop-down event comes before the list opens
-    QCOMPARE(f->cmbBook->maxVisibleItems(), expected);
+    f->cmbBook->showPopup();
+    QCOMPARE(f->cmbBook->maxVisibleItems(), rows);
     f->cmbBook->hidePopup();
   }
 

@@ -187,7 +187,7 @@ class TGenerateTest : public QObject {
     QCOMPARE(f->lblStatus->text(), QString("Book"));
   }
 
-  void helpShowsAboutAndSaysWhenTheFileIsMissing() {
+  void helpShowsAboutAndSaysWhenTheFileCannotBeOpened() {
     TLoaded t;
     QCOMPARE(t.F->lblInfo1->text(), QString("Line one of Elves"));
     QString message;
@@ -207,6 +207,12 @@ class TGenerateTest : public QObject {
     // Releasing help closes nothing and asks nothing.
     QVERIFY(kivo::platform::WinHelp(t.F, "missing.hlp", kivo::platform::HELP_QUIT, 0));
     QCOMPARE(help.Opened.size(), size_t(1));
+    // A help file that nothing on the desktop opens is reported too.
+    kivo::platform::SetHelpOpener([](const QString&) { return false; });
+    message.clear();
+    AnswerNextMessageBox(&message);
+    t.F->btnHelpClick();
+    QCOMPARE(message, QString("Cannot open the help file KIVO.HLP."));
   }
 
   void sampleBooksGiveNames() {

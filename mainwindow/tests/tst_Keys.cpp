@@ -237,6 +237,68 @@ class TKeysTest : public QObject {
     QCOMPARE(t.TrueCheckedCount(), 0);
   }
 
+  // Enter in an open drop-down list chooses the entry and generates nothing, also when the
+  // choice loads a chapter and so enables Generate next; with the list closed it generates.
+  void enterInAnOpenListOnlyChooses_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"cmbChapter", "cmbSystem", "cmbDesc", "cmbInitLetter"}) QTest::newRow(name) << name;
+  }
+  void enterInAnOpenListOnlyChooses() {
+    QFETCH(QString, name);
+    TKeys t;
+    t.F->btnOptionsClick();
+    t.F->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(t.F));
+    auto* combo = t.F->findChild<TComboBox*>(name);
+    QVERIFY(combo);
+    if (combo == t.F->cmbChapter) Choose(t.F->cmbBook, "Unbound");  // Generate next is disabled now
+    combo->setCurrentIndex(combo->count() - 1);
+    const int names = t.F->lbxHistory->count();
+    combo->showPopup();
+    QVERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Home);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QVERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(t.F->lbxHistory->count(), names);
+    QVERIFY(t.F->Chapter->Loaded && t.F->btnNext->isEnabled());
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCOMPARE(t.F->lbxHistory->count(), names + 1);
+  }
+
+  // A book or chapter chosen from the keyboard leaves the focus on its list, never in the
+  // page-size field out of sight below the collapsed window; so does a page of names.
+  void focusStaysOnTheListWhileWorkRuns() {
+    TProgramFolder dir;
+    dir.Write("a/book.dat", "Alpha\r\n");
+    dir.Write("a/x.kvo", ChapterText("X"));
+    dir.Write("b/book.dat", "Beta\r\n");
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+    QTest::keyClick(f->cmbBook, Qt::Key_Down);
+    QCOMPARE(f->cmbBook->currentText(), QString("Alpha"));
+    QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QCOMPARE(f->ebxPageSize->text(), QString("100"));
+
+    f->cmbChapter->setFocus();
+    QTest::keyClick(f->cmbChapter, Qt::Key_Down);
+    QVERIFY(f->Chapter->Loaded);
+    QCOMPARE(QApplication::focusWidget(), f->cmbChapter);
+    f->ebxPageSize->setText("3");
+    f->btnStorePageClick();
+    QCOMPARE(f->lbxHistory->count(), 3);
+    QCOMPARE(QApplication::focusWidget(), f->cmbChapter);
+    f->cmbBook->setFocus();
+    QTest::keyClick(f->cmbBook, Qt::Key_Down);  // Beta: no chapters
+    QCOMPARE(f->cmbBook->currentText(), QString("Beta"));
+    QVERIFY(!f->cmbChapter->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+  }
+
   void lettersSelectNothingInTheLists() {
     TKeys t;
     t.F->lbxHistory->setCurrentRow(0);

@@ -78,6 +78,16 @@ class TPlatformTest : public QObject {
     QCOMPARE(QFileInfo(SettingsFile()).fileName(), QString("Kivo.ini"));
   }
 
+  // Qt adds an explicitly set display name to every window's caption ("list_all.rtf — Kivo");
+  // none is set, so captions are exactly the texts given. Unset, it follows the program's name.
+  void captionsGetNoDisplayName() {
+    QCOMPARE(QCoreApplication::applicationName(), QString("Kivo"));
+    QCoreApplication::setApplicationName("Other");
+    const QString display = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName("Kivo");
+    QCOMPARE(display, QString("Other"));
+  }
+
   void bookLineReader_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QStringList>("lines");

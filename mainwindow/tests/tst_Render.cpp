@@ -36,6 +36,28 @@ class TRenderTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Every text of the fixed-size controls fits the room the style leaves for it.
+  void fixedSizeControlsShowTheirTextsWhole() {
+    ResetSettings();
+    TProgramFolder dir;
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    f->btnOptionsClick();
+    QStringList cut;
+    const auto fits = [&cut](QWidget* w, const QString& text, int room) {
+      const int needed = w->fontMetrics().horizontalAdvance(text);
+      if (needed > room) cut << QString("%1 \"%2\": %3 > %4").arg(w->objectName(), text).arg(needed).arg(room);
+    };
+    for (kivo::TComboBox* combo : {f->cmbSystem, f->cmbDesc, f->cmbInitLetter}) {
+      if (combo == f->cmbInitLetter)
+        for (char c : QByteArray("*ABCDEFGHIJKLMNOPQRSTUVWXYZ")) combo->AddItem(QByteArray(1, c));
+      for (int i = 0; i < combo->count(); ++i) fits(combo, combo->itemText(i), kivo::TextRoom(combo));
+    }
+    for (QAbstractButton* button : f->pnlGenOpts->findChildren<QAbstractButton*>())
+      fits(button, button->text(), kivo::TextRoom(button));
+    QCOMPARE(cut, QStringList());
+  }
+
   void renderBothWindows() {
     ResetSettings();
     TProgramFolder dir;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTimer>
 #include <deque>
 
@@ -306,6 +307,30 @@ class TSaveTest : public QObject {
     QCOMPARE(title, QString("names.rtf"));
     QCOMPARE(text, QString("The file is about to be overwritten."));
     QVERIFY(warning && cancelIsDefault && okAndCancel);
+  }
+
+  // Asked without a name, the dialog shows none, also after a save that named a file.
+  void theDialogOpensWithTheNameItIsGiven() {
+    TSaving t;
+    QStringList shown;
+    const auto answer = [&](const QString& file) {
+      QTimer::singleShot(0, [&shown, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) return;
+        shown << name->text();
+        if (file.isEmpty()) return dialog->reject();
+        name->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+      });
+    };
+    answer("first.rtf");
+    QVERIFY(RunSaveDialog(*t.F->dlgSave, {t.Out.path(), "", 1}).Accepted);
+    answer("");
+    QVERIFY(!RunSaveDialog(*t.F->dlgSave, {t.Out.path(), "", 1}).Accepted);
+    answer("");
+    QVERIFY(!RunSaveDialog(*t.F->dlgSave, {t.Out.path(), "given.txt", 2}).Accepted);
+    QCOMPARE(shown, QStringList({"", "", "given.txt"}));
   }
 
   void theDialogOpensInSaveDirWithItsFilter() {

@@ -174,8 +174,11 @@ class TStartupTest : public QObject {
     QCOMPARE(mask.boundingRect(), QRect(0, 2, 370, 518));
     const QSize screen = kivo::platform::ScreenSize();
     QCOMPARE(forms.Main->pos(), QPoint(screen.width() - 370 - 32, 5));
-    QCOMPARE(forms.Log->pos(), QPoint(0, 0));
-    QCOMPARE(forms.Log->size(), QSize(screen.width() / 2 - 185, screen.height() - 32));
+    // The log window's size is that of the whole window, frame included.
+    forms.Log->show();
+    QVERIFY(QTest::qWaitForWindowExposed(forms.Log));
+    QVERIFY(forms.Log->frameGeometry().size() != forms.Log->size());  // this platform draws a frame
+    QCOMPARE(forms.Log->frameGeometry(), QRect(0, 0, screen.width() / 2 - 185, screen.height() - 32));
     QCOMPARE(forms.Log->windowTitle(), QString("Kivo - Generation Log"));
     QVERIFY(forms.Log->mmoLogText->isReadOnly());
   }
