@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct TElementPair {
     int Second = 0;
     bool operator==(const TElementPair&) const = default;
 };
+
+namespace Generator {
+struct TIndex;
+struct TPartWork;
+}
 
 // Raw bytes of a compiled chapter.
 using TByteImage = std::vector<std::uint8_t>;
@@ -208,4 +214,9 @@ private:
     std::string ExpandSpecials(const std::string& element) const;
 
     // ---- Helpers of the generator ----
+    friend struct Generator::TPartWork;
+    // What the candidate lists need of the model, worked out at the
+    // generator's first use after each load (GeneratorWork.h). Code that
+    // changes the model by hand does so before it generates.
+    mutable std::unique_ptr<const Generator::TIndex> GeneratorIndex;
 };
