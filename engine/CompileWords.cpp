@@ -11,10 +11,15 @@ namespace {
 const char* const TooManyElements = "Too many different elements";
 const char* const TooFewInName = "Too few elements in name #";
 const char* const TooLongInName = "Too many elements in name #";
+const char* const LongElementInName = "Too long element in name #";
 
 constexpr int MaxVowelElements = 99;
 constexpr int MaxConsonantElements = 1023;
 constexpr int MaxWordElements = 31;
+// A shape holds one character per element, "0" plus its length: from 208
+// letters on that is no digit any more (208 itself would be a NUL, which the
+// compiled chapter cannot hold).
+constexpr std::size_t MaxElementLength = 207;
 
 bool IsSeparator(char c) { return c == ' ' || c == '-'; }
 
@@ -78,6 +83,11 @@ bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& s
                 return false;
             }
             const int number = vowel ? entry : 100 + entry;
+            const std::size_t shapeLength = vowel ? len : ExpandSpecials(ConsonantElements[entry]).size();
+            if (shapeLength > MaxElementLength) {
+                ErrorText = NameMessage(LongElementInName, index, s);
+                return false;
+            }
             // The position tables have 32 columns: a longer word cannot be learned.
             if (k == MaxWordElements) {
                 ErrorText = NameMessage(TooLongInName, index, s);
