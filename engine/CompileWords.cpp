@@ -34,8 +34,8 @@ long long PairKey(int first, int second) { return static_cast<long long>(first) 
 
 // Number of an element text, added to its table when new; -1 when the table
 // is full.
-template <std::size_t Rows>
-static int ElementNumber(std::unordered_map<std::string, int>& known, std::array<std::string, Rows>& table, int& count,
+template <typename Table>
+static int ElementNumber(std::unordered_map<std::string, int>& known, Table& table, int& count,
     int most, std::string text)
 {
     auto [it, added] = known.try_emplace(std::move(text), count);

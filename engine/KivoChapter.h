@@ -28,6 +28,7 @@
 #include "Cp1252.h"
 #include "KivoOwner.h"
 #include "LetterTables.h"
+#include "ModelRows.h"
 
 // The options of one generation request.
 struct GenerationOptions {
@@ -110,10 +111,11 @@ public:
     int SpecialCount = 0;       // 0 to 10
     std::array<std::string, KivoMaxSpecials> SpecialConsonants;
     int MaxElements = 0;        // 2 to 31
-    std::array<std::string, KivoVowelRows> VowelElements;
-    std::array<std::string, KivoConsonantRows> ConsonantElements;
-    std::array<std::array<int, KivoColumns>, KivoVowelRows> VowelPositions{};
-    std::array<std::array<int, KivoColumns>, KivoConsonantRows> ConsonantPositions{};
+    // The large tables are made row by row as a load writes them (ModelRows.h).
+    TModelRows<std::string, KivoVowelRows> VowelElements;
+    TModelRows<std::string, KivoConsonantRows> ConsonantElements;
+    TModelRows<std::array<int, KivoColumns>, KivoVowelRows> VowelPositions;
+    TModelRows<std::array<int, KivoColumns>, KivoConsonantRows> ConsonantPositions;
     int StartPairCount = 0;
     int EndPairCount = 0;
     // Per-load tables: they hold exactly the entries in use (StartPairCount,
@@ -128,10 +130,10 @@ public:
     std::array<int, KivoCodes> ShapeCount{};
     std::array<std::vector<int>, KivoCodes> ShapeFreq;          // rows of ShapeCount[code]
     std::array<std::vector<std::string>, KivoCodes> Shapes;     // rows of ShapeCount[code]
-    std::array<std::array<std::uint8_t, KivoClasses>, KivoVowelRows> VowelAfterCons{};
-    std::array<std::array<std::uint8_t, KivoVowelRows>, KivoClasses> ConsAfterVowel{};
+    TModelRows<std::array<std::uint8_t, KivoClasses>, KivoVowelRows> VowelAfterCons;
+    TModelRows<std::array<std::uint8_t, KivoVowelRows>, KivoClasses> ConsAfterVowel;
     std::array<std::array<std::uint8_t, KivoClasses>, KivoClasses> ConsAfterCons{};
-    std::array<std::array<std::uint8_t, KivoVowelRows>, KivoVowelRows> VowelAfterVowel{};
+    TModelRows<std::array<std::uint8_t, KivoVowelRows>, KivoVowelRows> VowelAfterVowel;
     std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev1;   // [EndPairCount]
     std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev2;   // [EndPairCount]
     std::string HeaderText;     // at most 2048
