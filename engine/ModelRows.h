@@ -62,9 +62,6 @@ private:
         for (; Used < rows; ++Used)
             new (Storage + Used * sizeof(Row)) Row{};
     }
-    static const Row& Empty()
-    {
-        static const Row empty{};
-        return empty;
-    }
+    static const Row& Empty() { return EmptyRow; }
+    static inline const Row EmptyRow{};
 };
