@@ -1,6 +1,7 @@
 // The candidate lists of a position and their admission tests: kind, learned
 // count at the column, initial letter, shape digit and the fit tables.
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "GeneratorWork.h"
@@ -66,6 +67,39 @@ void BuildPairs(const TPartWork& w, const TIndex& x, const std::vector<TElementP
         std::sort(byFits.begin(), byFits.end());
 }
 
+void BuildEndSets(const TPartWork& w, TIndex& x)
+{
+    const auto& c = w.Chapter;
+    const int count = std::min({w.EndPairCount, static_cast<int>(c.EndPrev1.size()), static_cast<int>(c.EndPrev2.size())});
+    const std::size_t words = (static_cast<std::size_t>(count) + 63) / 64;
+    auto add = [](TIndex::TPairSet& set, std::size_t words, int g) {
+        set.resize(words);
+        set[g / 64] |= std::uint64_t{1} << (g % 64);
+    };
+    for (int slot = 0; slot < KivoContextSlots; ++slot) {
+        x.EndPrev1Sets[slot].assign(words, 0);
+        x.EndPrev2Sets[slot].assign(words, 0);
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        auto& sets = x.EndSetsByFits[kind];
+        for (const auto& [key, g] : x.Ends.ByFits[kind]) {
+            if (g >= count)
+                continue;
+            if (sets.empty() || sets.back().first != key)
+                sets.emplace_back(key, TIndex::TPairSet(words, 0));
+            add(sets.back().second, words, g);
+        }
+    }
+    for (int g = 0; g < count; ++g) {
+        for (int slot = 0; slot < KivoContextSlots; ++slot) {
+            if (c.EndPrev1[g][slot])
+                add(x.EndPrev1Sets[slot], words, g);
+            if (c.EndPrev2[g][slot])
+                add(x.EndPrev2Sets[slot], words, g);
+        }
+    }
+}
+
 std::unique_ptr<const TIndex> BuildIndex(const TPartWork& w)
 {
     auto x = std::make_unique<TIndex>();
@@ -89,6 +123,7 @@ std::unique_ptr<const TIndex> BuildIndex(const TPartWork& w)
     BuildColumns(w, *x, w.ConsonantCount, 100, x->ConsonantColumns);
     BuildPairs(w, *x, w.Chapter.StartPairs, w.StartPairCount, x->Starts);
     BuildPairs(w, *x, w.Chapter.EndPairs, w.EndPairCount, x->Ends);
+    BuildEndSets(w, *x);
     return x;
 }
 
@@ -126,28 +161,6 @@ bool PassesInitialLetter(const TPartWork& w, char upperFirst)
 }
 
 bool Flag(std::uint8_t value) { return value != 0; }
-
-// End pair fit rows: what stood one and two places before the pair.
-bool EndPairFits(const TPartWork& w, int g, int s)
-{
-    const auto& c = w.Chapter;
-    if (g >= static_cast<int>(c.EndPrev1.size()) || g >= static_cast<int>(c.EndPrev2.size()))
-        return false;
-    const int before = w.Elements[s - 1];
-    const int twoBefore = w.Elements[s - 2];
-    if (w.IsVowelNumber(c.EndPairs[g].First)) {
-        if (w.Fit >= 1 && !Flag(c.EndPrev1[g][100 + LastClass(w, before)]))
-            return false;
-        if (w.Fit >= 3 && !(w.IsVowelNumber(twoBefore) && Flag(c.EndPrev2[g][twoBefore])))
-            return false;
-    } else {
-        if (w.Fit >= 1 && !(w.IsVowelNumber(before) && Flag(c.EndPrev1[g][before])))
-            return false;
-        if (w.Fit >= 2 && !Flag(c.EndPrev2[g][100 + LastClass(w, twoBefore)]))
-            return false;
-    }
-    return true;
-}
 
 void LogPair(const TPartWork& w, const TElementPair& p)
 {
@@ -241,15 +254,56 @@ void StartPairList(const TPartWork& w, bool vowelPosition, std::vector<int>& lis
 void EndPairList(const TPartWork& w, int s, bool vowelPosition, std::vector<int>& list)
 {
     const auto& c = w.Chapter;
-    const TIndex::TPairs& pairs = w.Index->Ends;
+    const TIndex& x = *w.Index;
     const int kind = vowelPosition ? 1 : 0;
-    ForCandidates(pairs.ByKind[kind], pairs.ByFits[kind], w.Structural, PairKey(w.ShapeDigit(s), w.ShapeDigit(s + 1)),
-        [&](int i) {
-            if (w.Structural && !EndPairFits(w, i, s))
-                return;
+    if (!w.Structural) {
+        for (int i : x.Ends.ByKind[kind]) {
             list.push_back(i);
             LogPair(w, c.EndPairs[i]);
-        });
+        }
+        return;
+    }
+    // The pairs that fit both shape digits, then the context rows of the fit
+    // level: what stood one and two places before the pair.
+    const auto& byFits = x.EndSetsByFits[kind];
+    const int key = PairKey(w.ShapeDigit(s), w.ShapeDigit(s + 1));
+    const auto found = std::lower_bound(byFits.begin(), byFits.end(), key,
+        [](const std::pair<int, TIndex::TPairSet>& entry, int k) { return entry.first < k; });
+    if (found == byFits.end() || found->first != key)
+        return;
+    const int before = w.Elements[s - 1];
+    const int twoBefore = w.Elements[s - 2];
+    std::array<const TIndex::TPairSet*, 2> rows{};
+    bool none = false;
+    if (vowelPosition) {
+        if (w.Fit >= 1)
+            rows[0] = &x.EndPrev1Sets[100 + LastClass(w, before)];
+        if (w.Fit >= 3) {
+            none = !w.IsVowelNumber(twoBefore);
+            rows[1] = none ? nullptr : &x.EndPrev2Sets[twoBefore];
+        }
+    } else {
+        if (w.Fit >= 1) {
+            none = !w.IsVowelNumber(before);
+            rows[0] = none ? nullptr : &x.EndPrev1Sets[before];
+        }
+        if (w.Fit >= 2)
+            rows[1] = &x.EndPrev2Sets[100 + LastClass(w, twoBefore)];
+    }
+    if (none)
+        return;
+    const TIndex::TPairSet& fits = found->second;
+    for (std::size_t word = 0; word < fits.size(); ++word) {
+        std::uint64_t bits = fits[word];
+        for (const auto* row : rows)
+            if (row)
+                bits &= (*row)[word];
+        for (; bits; bits &= bits - 1) {
+            const int g = static_cast<int>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            list.push_back(g);
+            LogPair(w, c.EndPairs[g]);
+        }
+    }
 }
 
 void ConsonantList(const TPartWork& w, int s, int column, std::vector<int>& list)

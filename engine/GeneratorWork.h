@@ -51,6 +51,14 @@ struct TIndex {
         std::array<std::vector<std::pair<int, int>>, 2> ByFits;  // (256 * digit + digit, index)
     };
     TPairs Starts, Ends;
+
+    // End pairs under Structural, as sets of pair indexes (one bit each): by
+    // kind and shape digits (only pairs with their context rows), and per
+    // context slot the pairs whose EndPrev1 or EndPrev2 row holds it. The
+    // candidates are the intersection of the sets the fit level asks for.
+    using TPairSet = std::vector<std::uint64_t>;
+    std::array<std::vector<std::pair<int, TPairSet>>, 2> EndSetsByFits;  // (256 * digit + digit, set), by key
+    std::array<TPairSet, KivoContextSlots> EndPrev1Sets, EndPrev2Sets;
 };
 
 struct TPartWork {
