@@ -2,8 +2,9 @@
 //
 // Contract for users of the engine:
 // - Construct with an owner (may be nullptr: no progress is reported and the
-//   generation log goes to the current directory). The object is large (fixed
-//   model tables live inside it): create it on the free store.
+//   generation log goes to the current directory). A new object is cheap: its
+//   large tables are made as a load fills them. It still holds some
+//   kilobytes: create it on the free store.
 // - LoadChapter(path) takes a chapter file ("*.kvo", plain or scrambled) or a
 //   compiled chapter ("*.qch"). It never throws. Afterwards either Loaded is
 //   true and ErrorText is "", or Loaded is false and ErrorText holds the
