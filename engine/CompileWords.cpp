@@ -74,6 +74,7 @@ bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& s
         if (u < n && !IsSeparator(s[u])) {
             const std::size_t len = ElementLength(s, u, load.Multi);
             const bool vowel = IsVowel(s[u]);
+            const int known = vowel ? VowelCount : ConsonantCount;
             const int entry = vowel
                 ? ElementNumber(load.VowelIndex, VowelElements, VowelCount, MaxVowelElements, s.substr(u, len))
                 : ElementNumber(load.ConsonantIndex, ConsonantElements, ConsonantCount, MaxConsonantElements,
@@ -83,8 +84,10 @@ bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& s
                 return false;
             }
             const int number = vowel ? entry : 100 + entry;
-            const std::size_t shapeLength = vowel ? len : ExpandSpecials(ConsonantElements[entry]).size();
-            if (shapeLength > MaxElementLength) {
+            // A new element needs a shape digit (a consonant element is
+            // counted with its specials written out).
+            const bool added = (vowel ? VowelCount : ConsonantCount) > known;
+            if (added && (vowel ? len : ExpandSpecials(ConsonantElements[entry]).size()) > MaxElementLength) {
                 ErrorText = NameMessage(LongElementInName, index, s);
                 return false;
             }
