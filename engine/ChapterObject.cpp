@@ -1,5 +1,6 @@
 // Construction, destruction and the small helpers of the chapter object.
 #include "KivoChapter.h"
+#include "GeneratorWork.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ void TKivoChapter::SetGauge(int position)
 
 void TKivoChapter::ReleaseModel()
 {
+    GeneratorIndex.reset();
     StartPairFreq = {};
     EndPairFreq = {};
     StartPairs = {};
@@ -75,6 +77,7 @@ void TKivoChapter::FitCapacityToModel()
 // each. The tables then grow with the model, never past Capacity.
 void TKivoChapter::SizeModel(int capacity, int entries)
 {
+    GeneratorIndex.reset();
     Capacity = capacity;
     StartPairFreq.assign(entries, 0);
     EndPairFreq.assign(entries, 0);

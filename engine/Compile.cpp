@@ -57,22 +57,15 @@ void TKivoChapter::ClearModel(TLoadState& load)
     RaiseGauge();
 }
 
-// Every fixed table of the model to its empty state. No load ever writes a
-// vowel row or column from 99 on (a chapter has at most 99 vowel elements),
-// and consonant position rows are written only below ConsonantCount, so the
-// rest stays as the constructor left it.
+// Every fixed table of the model to its empty state; the large ones give
+// back their rows, which then read as zeros until the load writes them.
 void TKivoChapter::ClearFixedTables()
 {
-    constexpr int vowels = 100;
-    for (int v = 0; v < vowels; ++v) {
-        VowelPositions[v].fill(0);
-        VowelAfterCons[v].fill(0);
-        std::fill_n(VowelAfterVowel[v].begin(), vowels, 0);
-    }
-    for (int e = 0; e < ConsonantCount && e < KivoConsonantRows; ++e)
-        ConsonantPositions[e].fill(0);
-    for (auto& row : ConsAfterVowel)
-        std::fill_n(row.begin(), vowels, 0);
+    VowelPositions.Clear();
+    ConsonantPositions.Clear();
+    VowelAfterCons.Clear();
+    ConsAfterVowel.Clear();
+    VowelAfterVowel.Clear();
     for (auto& row : ConsAfterCons)
         row.fill(0);
     MinDist.fill(255);

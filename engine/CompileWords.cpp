@@ -11,10 +11,15 @@ namespace {
 const char* const TooManyElements = "Too many different elements";
 const char* const TooFewInName = "Too few elements in name #";
 const char* const TooLongInName = "Too many elements in name #";
+const char* const LongElementInName = "Too long element in name #";
 
 constexpr int MaxVowelElements = 99;
 constexpr int MaxConsonantElements = 1023;
 constexpr int MaxWordElements = 31;
+// A shape holds one character per element, "0" plus its length: from 208
+// letters on that is no digit any more (208 itself would be a NUL, which the
+// compiled chapter cannot hold).
+constexpr std::size_t MaxElementLength = 207;
 
 bool IsSeparator(char c) { return c == ' ' || c == '-'; }
 
@@ -29,8 +34,8 @@ long long PairKey(int first, int second) { return static_cast<long long>(first) 
 
 // Number of an element text, added to its table when new; -1 when the table
 // is full.
-template <std::size_t Rows>
-static int ElementNumber(std::unordered_map<std::string, int>& known, std::array<std::string, Rows>& table, int& count,
+template <typename Table>
+static int ElementNumber(std::unordered_map<std::string, int>& known, Table& table, int& count,
     int most, std::string text)
 {
     auto [it, added] = known.try_emplace(std::move(text), count);
@@ -69,6 +74,7 @@ bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& s
         if (u < n && !IsSeparator(s[u])) {
             const std::size_t len = ElementLength(s, u, load.Multi);
             const bool vowel = IsVowel(s[u]);
+            const int known = vowel ? VowelCount : ConsonantCount;
             const int entry = vowel
                 ? ElementNumber(load.VowelIndex, VowelElements, VowelCount, MaxVowelElements, s.substr(u, len))
                 : ElementNumber(load.ConsonantIndex, ConsonantElements, ConsonantCount, MaxConsonantElements,
@@ -78,6 +84,13 @@ bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& s
                 return false;
             }
             const int number = vowel ? entry : 100 + entry;
+            // A new element needs a shape digit (a consonant element is
+            // counted with its specials written out).
+            const bool added = (vowel ? VowelCount : ConsonantCount) > known;
+            if (added && (vowel ? len : ExpandSpecials(ConsonantElements[entry]).size()) > MaxElementLength) {
+                ErrorText = NameMessage(LongElementInName, index, s);
+                return false;
+            }
             // The position tables have 32 columns: a longer word cannot be learned.
             if (k == MaxWordElements) {
                 ErrorText = NameMessage(TooLongInName, index, s);

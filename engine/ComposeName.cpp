@@ -18,15 +18,27 @@ constexpr const char* LogName = "!kvo_log.txt";
 // model with elements of both kinds, so these are reached only by models
 // that can build nothing, or only bad words, or parts that keep failing at a
 // validation level that cannot be lowered (or only very slowly: a caller may
-// pass any level). Chapters give levels 0 to 9, whose retries (at most 45
-// rejections before level 0, 50 walks of the template) stay below them.
+// pass any level). A level L allows 5 tries per level above 0 and 5 more at
+// level 0, so the limits of rejections and walks grow with L (from the
+// chapters' levels 0 to 9 on they stay as they were), and the budget of
+// GeneratePart calls ends even a call with an immense level.
 constexpr int EmptyPartLimit = 200;      // empty results in a row: the slot is dropped
 constexpr int FloorRejectLimit = 50;     // rejections of a call at level 0 or below: parts stay
-constexpr int CallRejectLimit = 120;     // rejections of a call at any level: likewise
-constexpr int WalkLimit = 60;            // walks of the template: a history conflict stays
 // GeneratePart calls after which a call retries nothing more: the walk in
 // progress ends with the parts it gets and no history conflict is retried.
 constexpr int CallBudget = 20000;
+
+// Rejections of a call at any level: likewise. 120 up to level 9.
+int CallRejectLimit(int level)
+{
+    return std::max(120, 5 * std::clamp(level, 0, CallBudget) + FloorRejectLimit + 25);
+}
+
+// Walks of the template: a history conflict stays. 60 up to level 9.
+int WalkLimit(int level)
+{
+    return std::max(60, 5 * (std::clamp(level, 0, CallBudget) + 1) + 10);
+}
 
 struct TWalk {
     GenerationOptions Options;
@@ -55,13 +67,16 @@ int ReadCode(const std::string& t, std::size_t& i)
     return std::min(value, KivoCodes - 1);
 }
 
-// Step 3: can the template's first slot begin with the letter?
-bool TemplatePasses(const std::string& t, char letter)
+// Step 3: can the template's first slot begin with the letter? Under Y:CON
+// a name's initial Y is the consonant form y, so it needs an even code.
+bool TemplatePasses(const std::string& t, char letter, int yMode)
 {
     if (letter == '*' || (!t.empty() && t[0] == '#'))
         return true;
     std::size_t i = 0;
     const int n = ReadCode(t, i);
+    if (letter == 'Y' && yMode == 1)
+        return n % 2 == 0;
     const std::string& table = n % 2 == 1 ? Vowels : Consonants;
     return table.find(letter) != std::string::npos;
 }
@@ -83,25 +98,33 @@ int DrawTemplate(const TKivoChapter& c, char letter)
                                  static_cast<int>(std::min(c.Templates.size(), c.TemplateWeights.size())));
     if (count == 0)
         return -1;
-    std::vector<int> passing;
-    for (int i = 0; i < count; ++i)
-        if (TemplatePasses(c.Templates[i], letter))
-            passing.push_back(i);
-    if (passing.empty())
+    // Learned templates may be many: with any letter every template passes.
+    std::vector<char> passes(static_cast<std::size_t>(count), 1);
+    if (letter != '*') {
+        bool any = false;
         for (int i = 0; i < count; ++i)
-            passing.push_back(i);
+            any = (passes[i] = TemplatePasses(c.Templates[i], letter, c.YMode)) || any;
+        if (!any)
+            std::fill(passes.begin(), passes.end(), 1);
+    }
 
     std::uint32_t total = 0;
-    for (int i : passing)
-        total += static_cast<std::uint32_t>(c.TemplateWeights[i]);
+    for (int i = 0; i < count; ++i)
+        if (passes[i])
+            total += static_cast<std::uint32_t>(c.TemplateWeights[i]);
     const auto d = static_cast<std::uint32_t>(Random::Below(total));
     std::uint32_t sum = 0;
-    for (int i : passing) {
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!passes[i])
+            continue;
+        if (first < 0)
+            first = i;
         sum += static_cast<std::uint32_t>(c.TemplateWeights[i]);
         if (sum > d)
             return i;
     }
-    return passing.front();
+    return first;
 }
 
 } // namespace
@@ -146,7 +169,7 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
         if (!fail.empty()) {
             WriteLog(walk.Log, "\r\nFail: " + fail + "\r\n\r\n");
             const bool floor = walk.Level <= 0 && ++walk.FloorRejects > FloorRejectLimit;
-            if (!floor && ++walk.Rejects <= CallRejectLimit && !walk.Spent()) {
+            if (!floor && ++walk.Rejects <= CallRejectLimit(walk.Options.ValLevel) && !walk.Spent()) {
                 ++walk.Tries;
                 continue;
             }
@@ -271,7 +294,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
             name = "?";
         }
         if (InHistory(*this, name)) {
-            if (walk.Tries < 5 && walks < WalkLimit && !walk.Spent()) {
+            if (walk.Tries < 5 && walks < WalkLimit(walk.Options.ValLevel) && !walk.Spent()) {
                 WriteLog(walk.Log, "Fail: !HIST\r\n\r\n");
                 ++walk.Tries;
                 continue;

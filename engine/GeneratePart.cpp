@@ -187,6 +187,11 @@ void StartPart(TKivoChapter& c, TPartWork& w, const GenerationOptions& o)
     }
 }
 
+// The working lists of the generator, kept between calls so that a call
+// allocates nothing once they have grown.
+std::vector<int> Candidates;
+std::vector<long long> Weights;
+
 // Step 8: one draw, uniform or weighted over the list in order.
 template <typename WeightOf>
 int Choose(const TPartWork& w, const std::vector<int>& list, WeightOf weightOf)
@@ -194,7 +199,10 @@ int Choose(const TPartWork& w, const std::vector<int>& list, WeightOf weightOf)
     const int n = static_cast<int>(list.size());
     if (!w.Statistical)
         return list[static_cast<std::size_t>(Random::Below(static_cast<std::uint64_t>(n)))];
-    return list[Random::WeightedPick(n, [&](int k) { return weightOf(list[k]); })];
+    Weights.resize(list.size());
+    for (int k = 0; k < n; ++k)
+        Weights[k] = weightOf(list[k]);
+    return list[Random::WeightedPick(n, [&](int k) { return Weights[k]; })];
 }
 
 void LogChosenPair(const TPartWork& w, const TElementPair& p)
@@ -206,8 +214,7 @@ void LogChosenPair(const TPartWork& w, const TElementPair& p)
 // Step 7: fills every position; false when a list stays empty.
 bool FillPositions(const TKivoChapter& c, TPartWork& w)
 {
-    std::vector<int> list;
-    list.reserve(64);
+    std::vector<int>& list = Candidates;
     if (w.Structure < 6)
         w.Prefixes = false;
     if (w.Structure < 4)

@@ -6,6 +6,7 @@
 // damaged compiled chapter can make a part fail but never makes the
 // generator read outside its tables.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,6 +23,43 @@ inline constexpr std::size_t MaxExpandedLength = 4096;
 
 // Most elements a part can have: code 63 gives 33.
 inline constexpr int MaxPartElements = KivoCodes / 2 + 2;
+
+// What the candidate lists need of the model's elements and pairs, worked
+// out once per model: the tests of a candidate become table lookups, and the
+// candidates of a column or of a pair of shape digits are found without
+// looking at the others. Every list keeps ascending index order.
+struct TIndex {
+    // Per element number (vowel elements from 0, consonant elements from 100):
+    std::vector<int> Fits;                  // the shape digit the element fits, -1 for none
+    std::vector<std::uint8_t> FirstClass;   // consonant class of the first character as stored
+    std::vector<std::uint8_t> LastClass;    // and of the last
+    std::vector<char> Letter;               // upper-cased first letter (specials written out), 0 for none
+    std::vector<char> StoredLetter;         // upper-cased first character as stored, 0 for none
+
+    // The elements of one kind with a count at a column (the last entry:
+    // any column), in index order and ordered by the digit they fit.
+    struct TColumn {
+        std::vector<int> All;
+        std::vector<std::pair<int, int>> ByFits;  // (digit, index)
+    };
+    std::array<TColumn, KivoColumns + 1> VowelColumns, ConsonantColumns;
+
+    // Pairs of two existing elements by the kind of their first element
+    // (0 consonant, 1 vowel), in index order and ordered by the digits both fit.
+    struct TPairs {
+        std::array<std::vector<int>, 2> ByKind;
+        std::array<std::vector<std::pair<int, int>>, 2> ByFits;  // (256 * digit + digit, index)
+    };
+    TPairs Starts, Ends;
+
+    // End pairs under Structural, as sets of pair indexes (one bit each): by
+    // kind and shape digits (only pairs with their context rows), and per
+    // context slot the pairs whose EndPrev1 or EndPrev2 row holds it. The
+    // candidates are the intersection of the sets the fit level asks for.
+    using TPairSet = std::vector<std::uint64_t>;
+    std::array<std::vector<std::pair<int, TPairSet>>, 2> EndSetsByFits;  // (256 * digit + digit, set), by key
+    std::array<TPairSet, KivoContextSlots> EndPrev1Sets, EndPrev2Sets;
+};
 
 struct TPartWork {
     const TKivoChapter& Chapter;
@@ -43,6 +81,7 @@ struct TPartWork {
     std::string_view Shape;    // the part's shape, with Structural
     std::FILE* Log = nullptr;  // the open generation log, when logging
     std::array<int, MaxPartElements> Elements{};
+    const TIndex* Index = nullptr;  // the chapter's, made on first use
 
     explicit TPartWork(const TKivoChapter& chapter);
 

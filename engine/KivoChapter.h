@@ -2,8 +2,9 @@
 //
 // Contract for users of the engine:
 // - Construct with an owner (may be nullptr: no progress is reported and the
-//   generation log goes to the current directory). The object is large (fixed
-//   model tables live inside it): create it on the free store.
+//   generation log goes to the current directory). A new object is cheap: its
+//   large tables are made as a load fills them. It still holds some
+//   kilobytes: create it on the free store.
 // - LoadChapter(path) takes a chapter file ("*.kvo", plain or scrambled) or a
 //   compiled chapter ("*.qch"). It never throws. Afterwards either Loaded is
 //   true and ErrorText is "", or Loaded is false and ErrorText holds the
@@ -21,12 +22,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Cp1252.h"
 #include "KivoOwner.h"
 #include "LetterTables.h"
+#include "ModelRows.h"
 
 // The options of one generation request.
 struct GenerationOptions {
@@ -46,6 +49,11 @@ struct TElementPair {
     int Second = 0;
     bool operator==(const TElementPair&) const = default;
 };
+
+namespace Generator {
+struct TIndex;
+struct TPartWork;
+}
 
 // Raw bytes of a compiled chapter.
 using TByteImage = std::vector<std::uint8_t>;
@@ -104,10 +112,11 @@ public:
     int SpecialCount = 0;       // 0 to 10
     std::array<std::string, KivoMaxSpecials> SpecialConsonants;
     int MaxElements = 0;        // 2 to 31
-    std::array<std::string, KivoVowelRows> VowelElements;
-    std::array<std::string, KivoConsonantRows> ConsonantElements;
-    std::array<std::array<int, KivoColumns>, KivoVowelRows> VowelPositions{};
-    std::array<std::array<int, KivoColumns>, KivoConsonantRows> ConsonantPositions{};
+    // The large tables are made row by row as a load writes them (ModelRows.h).
+    TModelRows<std::string, KivoVowelRows> VowelElements;
+    TModelRows<std::string, KivoConsonantRows> ConsonantElements;
+    TModelRows<std::array<int, KivoColumns>, KivoVowelRows> VowelPositions;
+    TModelRows<std::array<int, KivoColumns>, KivoConsonantRows> ConsonantPositions;
     int StartPairCount = 0;
     int EndPairCount = 0;
     // Per-load tables: they hold exactly the entries in use (StartPairCount,
@@ -122,10 +131,10 @@ public:
     std::array<int, KivoCodes> ShapeCount{};
     std::array<std::vector<int>, KivoCodes> ShapeFreq;          // rows of ShapeCount[code]
     std::array<std::vector<std::string>, KivoCodes> Shapes;     // rows of ShapeCount[code]
-    std::array<std::array<std::uint8_t, KivoClasses>, KivoVowelRows> VowelAfterCons{};
-    std::array<std::array<std::uint8_t, KivoVowelRows>, KivoClasses> ConsAfterVowel{};
+    TModelRows<std::array<std::uint8_t, KivoClasses>, KivoVowelRows> VowelAfterCons;
+    TModelRows<std::array<std::uint8_t, KivoVowelRows>, KivoClasses> ConsAfterVowel;
     std::array<std::array<std::uint8_t, KivoClasses>, KivoClasses> ConsAfterCons{};
-    std::array<std::array<std::uint8_t, KivoVowelRows>, KivoVowelRows> VowelAfterVowel{};
+    TModelRows<std::array<std::uint8_t, KivoVowelRows>, KivoVowelRows> VowelAfterVowel;
     std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev1;   // [EndPairCount]
     std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev2;   // [EndPairCount]
     std::string HeaderText;     // at most 2048
@@ -208,4 +217,9 @@ private:
     std::string ExpandSpecials(const std::string& element) const;
 
     // ---- Helpers of the generator ----
+    friend struct Generator::TPartWork;
+    // What the candidate lists need of the model, worked out at the
+    // generator's first use after each load (GeneratorWork.h). Code that
+    // changes the model by hand does so before it generates.
+    mutable std::unique_ptr<const Generator::TIndex> GeneratorIndex;
 };

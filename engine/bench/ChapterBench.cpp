@@ -1,5 +1,6 @@
 // Compiling a chapter against loading it from its compiled chapter, for
-// 300, 3000 and 30000 sample names. Prints the compile/cache-load ratio.
+// 300, 3000 and 30000 sample names, and making a new chapter object. Prints
+// the compile/cache-load ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,6 +89,16 @@ void BM_CacheLoad(benchmark::State& state)
     }
 }
 
+// A new chapter object and its end, as the fuzz targets make one per input.
+void BM_NewChapter(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto chapter = std::make_unique<TKivoChapter>(nullptr);
+        benchmark::DoNotOptimize(chapter.get());
+    }
+}
+
+BENCHMARK(BM_NewChapter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Compile)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheLoad)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
-// Names per second for every sample chapter at fit level 3 with every option
-// on, and the time of a page of 1000 names (the target is under 50 ms).
+// Names per second for every sample chapter and for a large invented chapter
+// shaped like a big real list (large.kvo, made by make_large_chapter.py), at
+// fit level 3 with every option on, and the time of a page of 1000 names (the
+// target is under 15 ms on the large chapter).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -56,14 +58,18 @@ void BM_Compose(benchmark::State& state, const fs::path& source)
     state.SetItemsProcessed(state.iterations() * Names);
 }
 
+void Register(const std::string& id, const fs::path& source)
+{
+    benchmark::RegisterBenchmark(("BM_Name/" + id).c_str(), BM_Compose<1>, source)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_Page1000/" + id).c_str(), BM_Compose<1000>, source)->Unit(benchmark::kMillisecond);
+}
+
 const bool Registered = [] {
+    Register("large", KIVO_LARGE_CHAPTER);
     for (const auto& entry : fs::recursive_directory_iterator(KIVO_BOOKS_DIR)) {
         if (entry.path().extension() != ".kvo")
             continue;
-        const std::string id = fs::relative(entry.path(), KIVO_BOOKS_DIR).replace_extension().string();
-        benchmark::RegisterBenchmark(("BM_Name/" + id).c_str(), BM_Compose<1>, entry.path())->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_Page1000/" + id).c_str(), BM_Compose<1000>, entry.path())
-            ->Unit(benchmark::kMillisecond);
+        Register(fs::relative(entry.path(), KIVO_BOOKS_DIR).replace_extension().string(), entry.path());
     }
     return true;
 }();

@@ -31,6 +31,11 @@ TEST(ChapterFile, EveryFailureMessage)
     std::string Long = "BB";
     for (int i = 0; i < 16; ++i)
         Long += "AB";
+    // No shape digit stands for an element of 208 letters or more.
+    const std::string longVowels = "B" + std::string(208, 'A');
+    std::string specials;
+    for (int i = 0; i < 70; ++i)
+        specials += "STR";
     const FailureCase cases[] = {
         {"no TITLE", "LINE1 \"a\";LINE2 \"b\";DATE \"c\";" + Rest, "Invalid or missing TITLE tag"},
         {"TITLE without end mark", "TITLE \"T\" LINE1 \"a\" LINE2 \"b\"", "Invalid or missing TITLE tag"},
@@ -60,6 +65,9 @@ TEST(ChapterFile, EveryFailureMessage)
         {"list without end mark", Tags + "GENOPT \"\";\r\nNAMES \"Anna\" \"Bert\" and more\r\n",
          "Too few elements in name #3 ()"},
         {"word of 32 elements", MakeChapter({"Anna", Long}), "Too many elements in name #2 (" + Long + ")"},
+        {"element of 208 letters", MakeChapter({"Anna", longVowels}), "Too long element in name #2 (" + longVowels + ")"},
+        {"special written out to 210 letters", Tags + "SPCCON \"<STR>\";\r\nGENOPT \"\";\r\nNAMES \"Anna\" \"A" + specials + "\";\r\n",
+         "Too long element in name #2 (A" + std::string(70, '0') + ")"},
     };
     TScratchDir dir;
     for (const FailureCase& c : cases) {

@@ -15,14 +15,16 @@ int IndexIn(const std::string& table, char c)
 int Letter(char c) { return IndexIn(Letters, c); }
 int Class(char c) { return IndexIn(Consonants, c); }
 
-std::vector<std::string> Vowel(const TKivoChapter& c)
+template <typename Table>
+std::vector<std::string> Texts(const Table& table, int count)
 {
-    return {c.VowelElements.begin(), c.VowelElements.begin() + c.VowelCount};
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(table[i]);
+    return texts;
 }
-std::vector<std::string> Consonant(const TKivoChapter& c)
-{
-    return {c.ConsonantElements.begin(), c.ConsonantElements.begin() + c.ConsonantCount};
-}
+std::vector<std::string> Vowel(const TKivoChapter& c) { return Texts(c.VowelElements, c.VowelCount); }
+std::vector<std::string> Consonant(const TKivoChapter& c) { return Texts(c.ConsonantElements, c.ConsonantCount); }
 int VowelNumber(const TKivoChapter& c, const std::string& e)
 {
     for (int v = 0; v < c.VowelCount; ++v)

@@ -131,6 +131,12 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
         {"learned weight above 255", MakeChapter(std::vector<std::string>(300, "Anna")), 2},
         {"300 listed templates", MakeChapter({"Anna"}, "", templates + ";\r\n"), 2},
         {"more words than three per name", MakeChapter({repeated}), 1},
+        // The longest elements a shape digit stands for: 207 letters, and 207 once written out.
+        {"elements of 207 letters", MakeChapter({"B" + std::string(207, 'A'), "Anna"}), 1},
+        {"special written out to 207 letters",
+            MakeChapter({"A" + [] { std::string s; for (int i = 0; i < 69; ++i) s += "STR"; return s; }() + "A", "Anna"}, "",
+                "SPCCON \"<STR>\";\r\n"),
+            1},
     };
     for (const Case& c : cases) {
         auto compiled = Compile(c.text);

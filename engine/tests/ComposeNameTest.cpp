@@ -26,12 +26,14 @@ std::string DrawnTemplate(const std::string& log)
 // The markers of rows 4, 5, 7 and 8 in the order they were written.
 std::vector<std::string> Markers(const std::string& log)
 {
-    const std::string kinds[] = {"Fail: !HIST", "Fail: !REP", "Changed \"Val lvl\" to 1.", "Changed \"Val lvl\" to 0.",
-        "Ignored history conflict."};
+    const std::string kinds[] = {"Fail: !HIST", "Fail: !REP", "Ignored history conflict."};
     std::vector<std::pair<std::size_t, std::string>> found;
     for (const std::string& k : kinds)
         for (std::size_t at = log.find(k); at != std::string::npos; at = log.find(k, at + 1))
             found.emplace_back(at, k);
+    const std::string lowered = "Changed \"Val lvl\" to ";
+    for (std::size_t at = log.find(lowered); at != std::string::npos; at = log.find(lowered, at + 1))
+        found.emplace_back(at, log.substr(at, log.find('.', at) + 1 - at));
     std::sort(found.begin(), found.end());
     std::vector<std::string> out;
     for (auto& f : found)
@@ -112,23 +114,44 @@ TEST_F(GenerationTest, WithoutAnOwnerTheLogGoesToTheCurrentFolder)
 TEST_F(GenerationTest, TemplateDrawHonoursTheInitialLetter)
 {
     struct TCase {
+        const char* genopt;
         char letter;
         std::set<std::string> drawn;
     };
     const TCase cases[] = {
-        {'*', {"2", "3", "# 2", "-3"}},
-        {'A', {"3", "# 2"}},           // odd leading number, or "#"
-        {'B', {"2", "# 2", "-3"}},     // a leading literal counts as 0, even
-        {'Y', {"3", "# 2"}},           // upper-case Y is a vowel
+        {"", '*', {"2", "3", "# 2", "-3"}},
+        {"", 'A', {"3", "# 2"}},           // odd leading number, or "#"
+        {"", 'B', {"2", "# 2", "-3"}},     // a leading literal counts as 0, even
+        {"", 'Y', {"3", "# 2"}},           // upper-case Y is a vowel
+        {"Y:SEMI", 'Y', {"3", "# 2"}},
+        {"Y:CON", 'Y', {"2", "# 2", "-3"}},  // an initial Y is the consonant y
+        {"Y:CON", 'A', {"3", "# 2"}},
     };
     for (const TCase& k : cases) {
-        auto c = Load({"Bob", "Anna", "Yrsa", "Bert"}, "", Templates({"2", "3", "# 2", "-3"}));
+        auto c = Load({"Bob", "Anna", "Yrsa", "Bert"}, k.genopt, Templates({"2", "3", "# 2", "-3"}));
         std::set<std::string> drawn;
         for (int i = 0; i < 120; ++i) {
             ASSERT_FALSE(c->ComposeName(Logged(k.letter)).empty());
             drawn.insert(DrawnTemplate(Log()));
         }
-        EXPECT_EQ(drawn, k.drawn) << k.letter;
+        EXPECT_EQ(drawn, k.drawn) << k.genopt << " " << k.letter;
+    }
+}
+
+TEST_F(GenerationTest, EveryNameBeginsWithTheInitialLetterYInEveryYMode)
+{
+    // Learned templates: under Y:CON the Y names begin with a consonant
+    // element, and most names of the list with a vowel element.
+    for (const char* genopt : {"Y:CON STRUCTGEN", "Y:SEMI STRUCTGEN", "STRUCTGEN"}) {
+        auto c = Load({"Yara", "Yorin", "Ylva", "Anna", "Olaf", "Ines", "Ulla", "Bert"}, genopt, Templates({"*"}));
+        for (int fit : {0, 3}) {
+            GenerationOptions o = AllOptions(fit);
+            o.InitialLetter = 'Y';
+            for (int i = 0; i < 1000; ++i) {
+                const std::string name = c->ComposeName(o);
+                ASSERT_EQ(name.substr(0, 1), "Y") << genopt << " fit " << fit << ": " << name;
+            }
+        }
     }
 }
 
@@ -177,28 +200,44 @@ TEST_F(GenerationTest, LiteralsJoinThePartsAndWordsAreCapitalised)
     }
 }
 
+// Five failures of a kind at each level from `level` down to 1, each five
+// followed by the lowering; then five history conflicts at level 0 and the last.
+std::vector<std::string> FivePerLevel(int level, const std::string& failure)
+{
+    std::vector<std::string> markers;
+    for (int l = level; l > 0; --l)
+        markers = Repeat(Repeat(markers, failure, 5), "Changed \"Val lvl\" to " + std::to_string(l - 1) + ".", 1);
+    return Repeat(Repeat(markers, "Fail: !HIST", 5), "Ignored history conflict.", 1);
+}
+
 TEST_F(GenerationTest, HistoryConflictsAreRetriedFiveTimesPerLevel)
 {
     struct TCase {
         const char* genopt;
+        int valLevel;  // -1: the chapter's
         std::vector<std::string> markers;
     };
     const std::string hist = "Fail: !HIST";
+    const std::string ignored = "Ignored history conflict.";
     const TCase cases[] = {
-        {"", Repeat(Repeat({}, hist, 5), "Ignored history conflict.", 1)},
-        {"VAL:2",
+        {"", -1, Repeat(Repeat({}, hist, 5), ignored, 1)},
+        {"VAL:2", -1,
             Repeat(Repeat(Repeat(Repeat(Repeat(Repeat({}, hist, 5), "Changed \"Val lvl\" to 1.", 1), hist, 5),
                                 "Changed \"Val lvl\" to 0.", 1),
                        hist, 5),
-                "Ignored history conflict.", 1)},
+                ignored, 1)},
+        {"VAL:9", -1, FivePerLevel(9, hist)},
+        // Levels no chapter gives, but a caller may: the retries run as for any level.
+        {"", 11, FivePerLevel(11, hist)},
+        {"", 40, FivePerLevel(40, hist)},
     };
     for (const TCase& k : cases) {
         auto c = Load({"Bob"}, k.genopt, Templates({"2"}));
         GenerationOptions o = Logged();
-        o.ValLevel = c->ValLevel;
+        o.ValLevel = k.valLevel < 0 ? c->ValLevel : k.valLevel;
         EXPECT_EQ(c->ComposeName(o), "Bob");
         EXPECT_EQ(c->ComposeName(o), "Bob");
-        EXPECT_EQ(Markers(Log()), k.markers) << k.genopt;
+        EXPECT_EQ(Markers(Log()), k.markers) << k.genopt << " " << o.ValLevel;
         EXPECT_TRUE(Log().ends_with("Ignored history conflict.\r\n\r\n\r\n-> Bob"));
         EXPECT_EQ(c->GetHistoryName(0), "Bob");
         EXPECT_EQ(c->GetHistoryName(1), "Bob");
@@ -218,6 +257,13 @@ TEST_F(GenerationTest, RejectedPartsLowerTheValidationLevel)
         Repeat(Repeat(Repeat(Repeat({}, rep, 5), "Changed \"Val lvl\" to 1.", 1), rep, 5), "Changed \"Val lvl\" to 0.", 1));
     EXPECT_NE(Log().find("\r\nFail: !REP\r\n\r\n"), std::string::npos);
     EXPECT_NE(Log().find("Changed \"Val lvl\" to 1.\r\n\r\n"), std::string::npos);
+
+    // From a level no chapter gives, the rejections lower it all the way too;
+    // at level 0 the part passes and meets the first name in the history.
+    o.ValLevel = 30;
+    EXPECT_EQ(c->ComposeName(o), "Kalakalan");
+    EXPECT_EQ(Markers(Log()), FivePerLevel(30, rep));
+    EXPECT_EQ(Log().find("Ignored validation failure."), std::string::npos);
 }
 
 TEST_F(GenerationTest, HistoryRingKeepsTheLastHundredNames)
@@ -252,7 +298,7 @@ TEST_F(GenerationTest, EveryCallEndsWithANonEmptyName)
     const TCase cases[] = {
         // No template can begin with A: a template is drawn all the same.
         {{"Bob", "Anna"}, "", Templates({"2"}), 'A', 0, "Bob", "Dropped \"Initial letter\"."},
-        // Y:CON: the template passes Y as a vowel, the code admits it only as a consonant.
+        // Y:CON: no template can begin with the consonant Y.
         {{"Anna", "Yara"}, "Y:CON", Templates({"3"}), 'Y', 0, "Anna", "Dropped \"Initial letter\"."},
         // No element begins with Q.
         {{"Bob", "Anna"}, "", Templates({"2"}), 'Q', 0, "Bob", "Dropped \"Initial letter\"."},

@@ -78,6 +78,37 @@ TEST_P(SampleNames, EveryOptionSetGivesNamesInDisplayCase)
     }
 }
 
+// A chapter offers the first letters of its names: each of them must begin
+// the names asked for with it, with the chapter's options, with every option
+// and with none. The accent rules may rewrite a first letter for display, so
+// they are left out here.
+TEST_P(SampleNames, EveryOfferedInitialLetterBeginsTheNames)
+{
+    fs::copy(fs::path(KIVO_BOOKS_DIR) / GetParam(), Dir.Path() / "c.kvo");
+    TKivoChapter chapter(&Owner);
+    chapter.LoadChapter((Dir.Path() / "c.kvo").string().c_str());
+    ASSERT_TRUE(chapter.Loaded) << chapter.ErrorText;
+    chapter.PunctFlags = 0;
+    GenerationOptions own;
+    own.FitLevel = chapter.FitLevel;
+    own.Structural = chapter.StructGen;
+    own.Statistical = chapter.StatGen;
+    own.Prefixes = chapter.Prefix;
+    own.Suffixes = chapter.Suffix;
+    for (GenerationOptions o : {own, AllOptions(3), GenerationOptions{}}) {
+        o.ValLevel = chapter.ValLevel;
+        for (char letter : chapter.InitialLetters) {
+            o.InitialLetter = letter;
+            for (int i = 0; i < 50; ++i) {
+                const std::string name = chapter.ComposeName(o);
+                ASSERT_EQ(name.substr(0, 1), std::string(1, letter))
+                    << "fit " << o.FitLevel << (o.Structural ? " structural" : "") << (o.Prefixes ? " prefixes" : "") << ": "
+                    << name;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Books, SampleNames, ::testing::ValuesIn(SampleChapters()),
     [](const ::testing::TestParamInfo<std::string>& info) {
         std::string id = info.param;

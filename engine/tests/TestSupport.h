@@ -45,7 +45,7 @@ std::string Scramble(std::string text);
 std::string ReadFile(const std::string& path);
 std::string FixturePath(const std::string& name);
 
-// A fresh chapter object (large: lives on the free store).
+// A fresh chapter object, on the free store.
 std::unique_ptr<TKivoChapter> NewChapter(TKivoOwner* owner = nullptr);
 // Loads the text as a chapter file of the folder.
 std::unique_ptr<TKivoChapter> LoadText(const TScratchDir& dir, const std::string& text,
