@@ -1,6 +1,7 @@
 // GeneratePart: one part of a name, element by element, from the model.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "GeneratorWork.h"
 #include "Random.h"
@@ -74,15 +75,21 @@ std::string Decimal(long long value) { return std::to_string(value); }
 // always a vowel) and Y goes as the chapter's Y mode says.
 bool CodeAdmits(int code, char letter, int yMode)
 {
-    if (code % 2 == 1) {
-        if (letter == 'Y' && yMode == 1)
-            return false;
-        return std::any_of(Vowels.begin(), Vowels.end(), [&](char v) { return Cp1252Upper(v) == letter; });
-    }
-    if (letter == 'Y' && yMode == 0)
-        return false;
-    return std::any_of(Consonants.begin(), Consonants.end(),
-                       [&](char c) { return c != 'u' && Cp1252Upper(c) == letter; });
+    // Which upper-cased letters begin a vowel (bit 0) or a consonant (bit 1)
+    // element: asked for every code of every part, so looked up once.
+    static const std::array<std::uint8_t, 256> begins = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (char v : Vowels)
+            t[static_cast<unsigned char>(Cp1252Upper(v))] |= 1;
+        for (char c : Consonants)
+            if (c != 'u')
+                t[static_cast<unsigned char>(Cp1252Upper(c))] |= 2;
+        return t;
+    }();
+    const std::uint8_t kinds = begins[static_cast<unsigned char>(letter)];
+    if (code % 2 == 1)
+        return !(letter == 'Y' && yMode == 1) && (kinds & 1);
+    return !(letter == 'Y' && yMode == 0) && (kinds & 2);
 }
 
 } // namespace

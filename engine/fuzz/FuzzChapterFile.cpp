@@ -1,18 +1,26 @@
 // Arbitrary bytes as a chapter file, loaded twice: compiled, then (when the
-// first load wrote one) from its compiled chapter.
+// first load wrote one) from its compiled chapter, which must give back the
+// very model that was written.
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz::WriteFile("chapter.kvo", data, size);
-    std::filesystem::remove(fuzz::ScratchDir() / "chapter.qch");
+    const std::filesystem::path cache = fuzz::ScratchDir() / "chapter.qch";
+    std::filesystem::remove(cache);
     TKivoChapter& chapter = fuzz::Chapter();
     chapter.LoadChapter(path.c_str());
-    fuzz::ExerciseLoadedChapter(chapter, data, size);
     const bool compiled = chapter.Loaded;
+    const std::string written = fuzz::ReadFile(cache);
+    fuzz::ExerciseLoadedChapter(chapter, data, size);
     chapter.LoadChapter(path.c_str());
     if (chapter.Loaded != compiled)
         std::abort(); // the cache must give what the compile gave
+    if (chapter.Loaded && written.size() > 1) {
+        const TByteImage image = chapter.BuildCompiledImage(static_cast<std::uint8_t>(written[1]));
+        if (std::string(image.begin(), image.end()) != written)
+            std::abort();
+    }
     fuzz::ExerciseLoadedChapter(chapter, data, size);
     return 0;
 }
