@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string(image.begin(), image.end()) != written)
             std::abort();
     }
-    fuzz::ExerciseLoadedChapter(chapter, data, size);
+    // The model is the one written, so one name checks what the image does not hold.
+    fuzz::ExerciseLoadedChapter(chapter, data, size, 1);
     return 0;
 }

@@ -116,7 +116,10 @@ inline std::string ReadFile(const std::filesystem::path& path)
 
 // Options of one name from the input's last bytes, so that the fuzzer steers
 // them too; every round flips some of them. Levels go beyond what the option
-// controls know, and the initial letter may be any byte.
+// controls know, and the initial letter may be any byte. A compiled chapter
+// may carry any validation level up to 255, but every level past a dozen runs
+// the same code for longer: most inputs take -2..12, one byte value in
+// sixteen a level of 15..255.
 inline GenerationOptions FuzzedOptions(const std::uint8_t* data, std::size_t size, int round)
 {
     auto last = [&](std::size_t k) -> std::uint8_t { return size > k ? data[size - 1 - k] : 0; };
@@ -128,21 +131,22 @@ inline GenerationOptions FuzzedOptions(const std::uint8_t* data, std::size_t siz
     o.Prefixes = flags & 32;
     o.Suffixes = flags & 64;
     o.WriteLog = flags & 128;
-    o.ValLevel = static_cast<std::int8_t>(last(1)) / (round + 1);
+    const int level = last(1);
+    o.ValLevel = (level % 16 == 15 ? level : level % 16 - 2) / (round + 1);
     o.InitialLetter = last(2) == 0 || round == 2 ? '*' : static_cast<char>(last(2));
     return o;
 }
 
 // Composes a few names: every call must end with a non-empty name that is
 // the newest history entry and, when logged, the end of the log.
-inline void ComposeNames(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size)
+inline void ComposeNames(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size, int rounds)
 {
     // A fixed clock: a finding replays with the same names. The template draw
     // comes before the generator seeds itself from the clock, so it is seeded
     // here too: the names depend on this input alone, not on the ones before.
     Random::SetClock([] { return std::time_t(1); });
     Random::Seed(1);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const GenerationOptions o = FuzzedOptions(data, size, round);
         const std::string name = chapter.ComposeName(o);
         if (name.empty() || chapter.GetHistoryName(0) != name || chapter.LogFile)
@@ -153,7 +157,7 @@ inline void ComposeNames(TKivoChapter& chapter, const std::uint8_t* data, std::s
 }
 
 // Checks the promises of a successful load, then composes names from it.
-inline void ExerciseLoadedChapter(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size)
+inline void ExerciseLoadedChapter(TKivoChapter& chapter, const std::uint8_t* data, std::size_t size, int rounds = 3)
 {
     if (!chapter.Loaded)
         return;
@@ -164,7 +168,7 @@ inline void ExerciseLoadedChapter(TKivoChapter& chapter, const std::uint8_t* dat
     for (int t = 0; t < chapter.TemplateCount; ++t)
         if (chapter.TemplateWeights[t] < 1)
             std::abort();
-    ComposeNames(chapter, data, size);
+    ComposeNames(chapter, data, size, rounds);
 }
 
 } // namespace fuzz
