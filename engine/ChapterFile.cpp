@@ -110,7 +110,7 @@ void TKivoChapter::LoadChapter(const char* path)
     Loaded = true;
 }
 
-// Steps 12 to 20: the compile-time tags and the sample names.
+// The compile-time tags and the sample names.
 bool TKivoChapter::ReadCompileTags(TLoadState& load)
 {
     // 12, 13.
@@ -179,7 +179,7 @@ bool TKivoChapter::ReadTag(const char* tag, std::string& value, int limit)
     return true;
 }
 
-// Step 8: TITLE, LINE1, LINE2, AUTHOR, DATE and TOPIC.
+// TITLE, LINE1, LINE2, AUTHOR, DATE and TOPIC.
 bool TKivoChapter::ReadHeaderTags()
 {
     if (!ReadTag("TITLE", Title, 64)) {
@@ -209,7 +209,7 @@ bool TKivoChapter::ReadHeaderTags()
     return true;
 }
 
-// Step 15: the groups of the SPCCON value.
+// The groups of the SPCCON value.
 bool TKivoChapter::ReadSpecialConsonants(const std::string& value)
 {
     SpecialCount = 0;
@@ -243,7 +243,7 @@ bool TKivoChapter::ReadSpecialConsonants(const std::string& value)
     return true;
 }
 
-// Step 17: the TEMPLATES list. A list whose quotes run out before its end
+// The TEMPLATES list. A list whose quotes run out before its end
 // mark is refused like one without an end mark.
 bool TKivoChapter::ReadTemplates()
 {
@@ -291,7 +291,7 @@ void TKivoChapter::AddTemplate(const std::string& text, int weight)
     ++TemplateCount;
 }
 
-// Step 18: the GENOPT keywords.
+// The GENOPT keywords.
 void TKivoChapter::ReadGenOpt(const std::string& value)
 {
     const std::string v = Cp1252UpperString(value);
@@ -322,7 +322,7 @@ void TKivoChapter::ReadGenOpt(const std::string& value)
     ValLevel = level("VAL:");
 }
 
-// Step 19: upper-case every name and check its characters.
+// Upper-case every name and check its characters.
 bool TKivoChapter::PrepareNames(TLoadState& load)
 {
     for (std::size_t n = 0; n < load.Names.size(); ++n) {

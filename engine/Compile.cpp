@@ -36,7 +36,7 @@ bool TKivoChapter::IsMultiElement(const std::string& element) const
     return element.size() == 3 && IsConsonant(element[1]);
 }
 
-// C1: size the per-load tables for NameCount and clear the model.
+// Size the per-load tables for NameCount and clear the model.
 void TKivoChapter::ClearModel(TLoadState& load)
 {
     RaiseGauge();
@@ -74,7 +74,7 @@ void TKivoChapter::ClearFixedTables()
     ShapeCount.fill(0);
 }
 
-// C2 to C8.
+// The compile, after the sizing.
 bool TKivoChapter::Compile(TLoadState& load)
 {
     LearnLetterStatistics(load);
@@ -95,7 +95,7 @@ bool TKivoChapter::Compile(TLoadState& load)
     return true;
 }
 
-// C2: smallest repeat distance and largest share of every letter.
+// Smallest repeat distance and largest share of every letter.
 void TKivoChapter::LearnLetterStatistics(const TLoadState& load)
 {
     std::array<long long, 256> count;
@@ -134,7 +134,7 @@ void TKivoChapter::LearnLetterStatistics(const TLoadState& load)
     }
 }
 
-// C3: soft consonants, the Y and QU rules, then special consonants as digits.
+// Soft consonants, the Y and QU rules, then special consonants as digits.
 void TKivoChapter::BuildElementStrings(TLoadState& load)
 {
     std::string text;

@@ -61,7 +61,7 @@ std::size_t TKivoChapter::ElementLength(const std::string& s, std::size_t u, boo
     return len;
 }
 
-// C4 for one name: its words into the word list and its structure text.
+// One name: its words into the word list and its structure text.
 bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& structure)
 {
     const std::string& s = load.Names[index];
@@ -119,7 +119,7 @@ bool TKivoChapter::SplitName(TLoadState& load, std::size_t index, std::string& s
     }
 }
 
-// C4: the elements of every word, the word list, structure codes and, for the
+// The elements of every word, the word list, structure codes and, for the
 // single template "*", the learned templates.
 bool TKivoChapter::LearnElements(TLoadState& load)
 {
@@ -145,7 +145,7 @@ bool TKivoChapter::LearnElements(TLoadState& load)
     return true;
 }
 
-// C5: start and end pairs, and what stood before each end pair.
+// Start and end pairs, and what stood before each end pair.
 void TKivoChapter::LearnPairs(const TLoadState& load)
 {
     std::unordered_map<long long, int> starts, ends;
@@ -176,7 +176,7 @@ void TKivoChapter::LearnPairs(const TLoadState& load)
     }
 }
 
-// C6: which elements may follow which.
+// Which elements may follow which.
 void TKivoChapter::LearnAdjacency(const TLoadState& load)
 {
     auto firstClass = [this](int e) { return ConsonantClass(ConsonantElements[e - 100].front()); };
@@ -199,7 +199,7 @@ void TKivoChapter::LearnAdjacency(const TLoadState& load)
     }
 }
 
-// C7: structure frequencies and the shapes of every code.
+// Structure frequencies and the shapes of every code.
 void TKivoChapter::LearnShapes(const TLoadState& load)
 {
     std::array<std::unordered_map<std::string, int>, KivoCodes> known;
@@ -250,7 +250,7 @@ std::string TKivoChapter::ExpandSpecials(const std::string& element) const
     return text;
 }
 
-// C8: how often each element stood in each position column.
+// How often each element stood in each position column.
 void TKivoChapter::CountPositions(const TLoadState& load)
 {
     const int h = MaxElements;

@@ -67,7 +67,7 @@ int ReadCode(const std::string& t, std::size_t& i)
     return std::min(value, KivoCodes - 1);
 }
 
-// Step 3: can the template's first slot begin with the letter? Under Y:CON
+// Can the template's first slot begin with the letter? Under Y:CON
 // a name's initial Y is the consonant form y, so it needs an even code.
 bool TemplatePasses(const std::string& t, char letter, int yMode)
 {
@@ -87,7 +87,7 @@ std::string Decimal(long long value) { return std::to_string(value); }
 
 namespace {
 
-// Steps 2 and 3: a weighted draw. Running sums and the draw are unsigned
+// A weighted draw. Running sums and the draw are unsigned
 // 32-bit, as a negative weight of a chapter file must not carry the search
 // past the last template. With an initial letter the draw runs among the
 // passing templates alone: the odds of drawing again until one passes, in
@@ -143,7 +143,7 @@ std::string TKivoChapter::GetHistoryName(int index) const
 
 namespace {
 
-// Step 7: one slot, retried until a part passes validation.
+// One slot, retried until a part passes validation.
 void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
 {
     ++walk.Slots;
@@ -182,7 +182,7 @@ void BuildSlot(TKivoChapter& c, TWalk& walk, std::string& name)
     }
 }
 
-// Steps 7.1 to 7.3: the structure-code weights of the slot at i.
+// The structure-code weights of the slot at i.
 void ReadSlot(TKivoChapter& c, const std::string& t, std::size_t& i)
 {
     c.SlotWeights.fill(0);
@@ -207,7 +207,7 @@ void ReadSlot(TKivoChapter& c, const std::string& t, std::size_t& i)
         c.SlotWeights = c.StructureFreq;
 }
 
-// Steps 9 and 10: accents and display case word by word, then "_" removed.
+// Accents and display case word by word, then "_" removed.
 void FinishWords(const TKivoChapter& c, std::string& name)
 {
     std::size_t pos = 0;
@@ -224,7 +224,7 @@ void FinishWords(const TKivoChapter& c, std::string& name)
     std::erase(name, '_');
 }
 
-// Steps 6 to 10: the name of one walk of the template.
+// The name of one walk of the template.
 std::string WalkTemplate(TKivoChapter& c, const std::string& t, TWalk& walk)
 {
     std::string name;

@@ -147,7 +147,7 @@ bool IsMultiVowel(std::string_view text)
 
 namespace {
 
-// Step 4: a new part's structure code and shape.
+// A new part's structure code and shape.
 void StartPart(TKivoChapter& c, TPartWork& w, const GenerationOptions& o)
 {
     const auto& weights = c.SlotWeights;
@@ -199,7 +199,7 @@ void StartPart(TKivoChapter& c, TPartWork& w, const GenerationOptions& o)
 std::vector<int> Candidates;
 std::vector<long long> Weights;
 
-// Step 8: one draw, uniform or weighted over the list in order.
+// One draw, uniform or weighted over the list in order.
 template <typename WeightOf>
 int Choose(const TPartWork& w, const std::vector<int>& list, WeightOf weightOf)
 {
@@ -218,7 +218,7 @@ void LogChosenPair(const TPartWork& w, const TElementPair& p)
         WriteLog(w.Log, ": " + w.Text(p.First) + "." + w.Text(p.Second) + " ");
 }
 
-// Step 7: fills every position; false when a list stays empty.
+// Fills every position; false when a list stays empty.
 bool FillPositions(const TKivoChapter& c, TPartWork& w)
 {
     std::vector<int>& list = Candidates;
@@ -279,7 +279,7 @@ bool FillPositions(const TKivoChapter& c, TPartWork& w)
 
 namespace Generator {
 
-// Step 6: up to the split point columns count from the start of the part,
+// Up to the split point columns count from the start of the part,
 // after it as if the part ended where a word of MaxElements elements ends.
 int ColumnOf(const TKivoChapter& c, int count, int split, int s)
 {
@@ -297,7 +297,7 @@ int ColumnOf(const TKivoChapter& c, int count, int split, int s)
     return std::clamp(column, 0, KivoColumns - 1);
 }
 
-// Step 9: element texts joined, specials written out, every soft consonant
+// Element texts joined, specials written out, every soft consonant
 // as its upper-case letter and "H", then upper case throughout.
 std::string Assemble(const TPartWork& w)
 {
@@ -364,7 +364,7 @@ std::string TKivoChapter::GeneratePart(GenerationOptions options)
     if (w.Structural && PartShape >= 0 && PartShape < static_cast<int>(Shapes[w.Structure].size()))
         w.Shape = Shapes[w.Structure][PartShape];
 
-    // Step 5: element count and split point (drawn on every call).
+    // Element count and split point (drawn on every call).
     w.Count = w.Structure / 2 + 2;
     w.Split = 1 + static_cast<int>(Random::Below(static_cast<std::uint64_t>(w.Count - 2)));
 
