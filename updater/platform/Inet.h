@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <memory>
 
+#include "Settings.h"
+
 
 class Inet : public QObject {
     Q_OBJECT
@@ -84,7 +86,7 @@ private:
     QString rechazo;
     QString carpetaDescargas;
     int requestTimeout = 0;
-    int quietPeriod = 30;
+    int quietPeriod = kDefaultQuietPeriod;
     bool fallaLocal = false;
     QPointer<QNetworkReply> respuesta;
     std::unique_ptr<QTemporaryFile> cuerpo;

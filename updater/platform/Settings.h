@@ -8,10 +8,14 @@
 #include <QSslCertificate>
 #include <QString>
 
+// Seconds without a byte from the server before a transfer fails, unless
+// the settings file says otherwise.
+inline constexpr int kDefaultQuietPeriod = 30;
+
 struct Settings {
     QString baseUrl;                      // https, ending in "/"
     QList<QSslCertificate> extraCa;       // trusted besides the system's
-    int quietPeriod = 30;                 // seconds without a byte before a transfer fails
+    int quietPeriod = kDefaultQuietPeriod;
     QString error;                        // why the settings cannot be used; empty when fine
 };
 
