@@ -1,7 +1,11 @@
 // ValidateName: the gate every generated part passes before it joins a name.
 #include "KivoChapter.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,17 +34,25 @@ const std::array<std::string, 34>& UpperBadWords()
 }
 
 // Two windows of four characters are compared; the last four characters form
-// no window of their own, so a part needs six characters to fail.
+// no window of their own, so a part needs six characters to fail. Parts can
+// grow to thousands of characters, so the windows are compared as words,
+// sorted, rather than pair by pair.
 bool HasRepeatedWindow(const std::string& part)
 {
-    const int len = static_cast<int>(part.size());
-    if (len <= 4)
+    const std::size_t windows = part.size() < 5 ? 0 : part.size() - 4;
+    if (windows < 2)
         return false;
-    for (int i = 0; i < len - 5; ++i)
-        for (int k = i + 1; k < len - 4; ++k)
-            if (part.compare(i, 4, part, k, 4) == 0)
-                return true;
-    return false;
+    std::array<std::uint32_t, 64> small;
+    std::vector<std::uint32_t> large;
+    std::uint32_t* words = small.data();
+    if (windows > small.size()) {
+        large.resize(windows);
+        words = large.data();
+    }
+    for (std::size_t i = 0; i < windows; ++i)
+        std::memcpy(&words[i], part.data() + i, 4);
+    std::sort(words, words + windows);
+    return std::adjacent_find(words, words + windows) != words + windows;
 }
 
 } // namespace

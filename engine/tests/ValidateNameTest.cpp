@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "KivoChapter.h"
 
@@ -37,6 +38,23 @@ TEST_F(ValidateNameTest, BadWordsAndFourLetterRepeats)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Check(c.part, c.level), c.expected) << c.part << " at " << c.level;
+}
+
+TEST_F(ValidateNameTest, FourLetterRepeatsInLongParts)
+{
+    // 200 pseudo-random letters, skipping any that would repeat a window.
+    std::string part;
+    std::set<std::string> windows;
+    for (unsigned x = 1; part.size() < 200; x = x * 1103515245u + 12345u) {
+        const char next = static_cast<char>('A' + (x >> 16) % 26);
+        if (part.size() < 3 || windows.insert(part.substr(part.size() - 3) + next).second)
+            part += next;
+    }
+    EXPECT_EQ(Check(part, 1), "");
+    // The first window again at the very end forms no window of its own...
+    EXPECT_EQ(Check(part + part.substr(0, 4), 1), "");
+    // ...but one character later it does, however far from the first.
+    EXPECT_EQ(Check(part + part.substr(0, 4) + "Q", 1), "!REP");
 }
 
 TEST_F(ValidateNameTest, DistanceCheckUsesTheNearestReturn)
