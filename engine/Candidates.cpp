@@ -1,6 +1,7 @@
 // The candidate lists of a position and their admission tests: kind, learned
 // count at the column, initial letter, shape digit and the fit tables.
 #include <algorithm>
+#include <cstring>
 #include <bit>
 #include <memory>
 
@@ -90,13 +91,22 @@ void BuildEndSets(const TPartWork& w, TIndex& x)
             add(sets.back().second, words, g);
         }
     }
-    for (int g = 0; g < count; ++g) {
-        for (int slot = 0; slot < KivoContextSlots; ++slot) {
-            if (c.EndPrev1[g][slot])
-                add(x.EndPrev1Sets[slot], words, g);
-            if (c.EndPrev2[g][slot])
-                add(x.EndPrev2Sets[slot], words, g);
+    // Context rows are mostly zero: they are scanned a word at a time.
+    auto addRow = [&](const std::array<std::uint8_t, KivoContextSlots>& row, std::array<TIndex::TPairSet, KivoContextSlots>& sets, int g) {
+        for (int from = 0; from < KivoContextSlots; from += 8) {
+            const int width = std::min(8, KivoContextSlots - from);
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, row.data() + from, static_cast<std::size_t>(width));
+            if (chunk == 0)
+                continue;
+            for (int slot = from; slot < from + width; ++slot)
+                if (row[slot])
+                    add(sets[slot], words, g);
         }
+    };
+    for (int g = 0; g < count; ++g) {
+        addRow(c.EndPrev1[g], x.EndPrev1Sets, g);
+        addRow(c.EndPrev2[g], x.EndPrev2Sets, g);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "KivoChapter.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -40,15 +42,17 @@ public:
         Out.insert(Out.end(), s.begin(), s.end());
         Out.push_back(0);
     }
-    template <typename Flag>
-    void Bits(const Flag* flags, int n)
+    // Flag j of a byte is its bit j; any non-zero flag counts as set. The
+    // tables run to thousands of flags, so a byte is built without branches.
+    void Bits(const std::uint8_t* flags, int n)
     {
         for (int i = 0; i < n; i += 8) {
-            std::uint8_t b = 0;
-            for (int j = 0; j < 8 && i + j < n; ++j)
-                if (flags[i + j])
-                    b |= static_cast<std::uint8_t>(1u << j);
-            Out.push_back(b);
+            std::array<std::uint8_t, 8> group{};
+            std::memcpy(group.data(), flags + i, static_cast<std::size_t>(std::min(8, n - i)));
+            unsigned b = 0;
+            for (int j = 0; j < 8; ++j)
+                b |= ((group[j] + 255u) >> 8) << j;  // 1 for any non-zero flag
+            Out.push_back(static_cast<std::uint8_t>(b));
         }
     }
     void Pair(const TElementPair& p)

@@ -150,18 +150,21 @@ namespace {
 // A new part's structure code and shape.
 void StartPart(TKivoChapter& c, TPartWork& w, const GenerationOptions& o)
 {
-    const auto& weights = c.SlotWeights;
-    auto admitted = [&](int code) {
-        return !RelaxFlags[KeepLetter] || CodeAdmits(code, o.InitialLetter, c.YMode) ? weights[code] : 0;
-    };
+    std::array<long long, KivoCodes> admitted{};
     bool any = false;
-    for (int code = 0; code < KivoCodes; ++code)
-        any = any || admitted(code) > 0;
+    for (int code = 0; code < KivoCodes; ++code) {
+        const int weight = c.SlotWeights[code];
+        const bool letterFits = weight > 0 && (!RelaxFlags[KeepLetter] || CodeAdmits(code, o.InitialLetter, c.YMode));
+        admitted[code] = letterFits ? weight : 0;
+        any = any || admitted[code] > 0;
+    }
     // No code of the slot can begin with the letter: the part goes without it.
-    if (!any && RelaxFlags[KeepLetter])
+    if (!any && RelaxFlags[KeepLetter]) {
         Relax(KeepLetter, w.Log);
+        std::copy(c.SlotWeights.begin(), c.SlotWeights.end(), admitted.begin());
+    }
     // One pick among the admitted codes: the same odds as drawing again until one admits.
-    c.PartStructure = Random::WeightedPick(KivoCodes, admitted);
+    c.PartStructure = Random::WeightedPick(KivoCodes, [&](int code) { return admitted[code]; });
 
     const int code = c.PartStructure;
     const int shapes = std::clamp(c.ShapeCount[code], 0, static_cast<int>(std::min(c.Shapes[code].size(), c.ShapeFreq[code].size())));

@@ -83,16 +83,21 @@ std::string TKivoChapter::ValidateName(const std::string& part, int level) const
     if (level == 1)
         return "";
 
+    // The first letter in table order (spaces and hyphens left out) that
+    // takes more of the part than in any sample name. Letters occurs once
+    // each, so only the letters of the part need a look.
     std::array<int, 256> counts{};
     for (char c : part)
         ++counts[static_cast<unsigned char>(c)];
-    for (int x = 0; x < 126; ++x) {
-        const int count = counts[static_cast<unsigned char>(Letters[x])];
-        if (count < 2)
+    int first = -1;
+    for (char c : part) {
+        const int x = index[static_cast<unsigned char>(c)];
+        const int count = counts[static_cast<unsigned char>(c)];
+        if (x < 0 || x >= 126 || count < 2 || (first >= 0 && x >= first))
             continue;
         const int share = (200 * count + len) / (2 * len);  // whole percent, half up
         if (share > MaxFreq[x])
-            return std::string("!FREQ/") + Letters[x];
+            first = x;
     }
-    return "";
+    return first < 0 ? "" : std::string("!FREQ/") + Letters[first];
 }

@@ -98,6 +98,14 @@ TEST_F(ValidateNameTest, FrequencyRoundsHalfUpAndSkipsSingleLetters)
     }
     Chapter->MaxFreq.fill(0);
     EXPECT_EQ(Check("ABC", 2), "");  // letters that occur once are never checked
+    // Of several letters over their share, the one first in the letter table
+    // reports (consonants before vowels), wherever it stands in the part.
+    EXPECT_EQ(Check("AANN", 2), "!FREQ/N");
+    EXPECT_EQ(Check("\xC4\xC4" "AA", 2), "!FREQ/A");
+    Chapter->MaxFreq[LetterAt('N')] = 100;
+    EXPECT_EQ(Check("AANN", 2), "!FREQ/A");
+    // Spaces and hyphens are letters of the table but never fail.
+    EXPECT_EQ(Check("A A-B-", 2), "!FREQ/A");
 }
 
 TEST_F(ValidateNameTest, LevelsSelectTheChecks)
