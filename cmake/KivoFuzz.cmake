@@ -1,8 +1,13 @@
 # libFuzzer targets, each run as a test for KIVO_FUZZ_SECONDS over its seeds.
 
-set(KIVO_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined)
+set(KIVO_FUZZ_SANITIZERS "address,undefined" CACHE STRING "Sanitizers the fuzz targets run under, besides libFuzzer")
+set(sanitizers "")
+if(KIVO_FUZZ_SANITIZERS)
+  set(sanitizers ",${KIVO_FUZZ_SANITIZERS}")
+endif()
+set(KIVO_FUZZ_FLAGS -fsanitize=fuzzer${sanitizers})
 # For libraries the targets link: coverage and the targets' sanitizers, no main.
-set(KIVO_FUZZ_LIBRARY_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
+set(KIVO_FUZZ_LIBRARY_FLAGS -fsanitize=fuzzer-no-link${sanitizers})
 
 # kivo_fuzz_target(Name source... LIBRARIES lib...)
 function(kivo_fuzz_target target)
@@ -13,10 +18,14 @@ function(kivo_fuzz_target target)
   target_link_options(${target} PRIVATE ${KIVO_FUZZ_FLAGS})
 endfunction()
 
+# The corpus of new inputs. The presets share one, so inputs the fast build
+# finds are replayed (and fuzzed further) under the sanitizers.
+set(KIVO_FUZZ_CORPUS "${CMAKE_BINARY_DIR}/corpus" CACHE PATH "Folder of the fuzz targets' corpora, one subfolder each")
+
 # kivo_fuzz_test(Name seed-folder [extra libFuzzer flags...])
-# New inputs go to a corpus in the build tree; the committed seeds only seed it.
+# New inputs go to the corpus; the committed seeds only seed it.
 function(kivo_fuzz_test target seeds)
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
+  set(corpus ${KIVO_FUZZ_CORPUS}/${target})
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${target}
     COMMAND ${target} -max_total_time=${KIVO_FUZZ_SECONDS} -max_len=16384 -timeout=10

@@ -13,6 +13,7 @@ const char* const Chapter = "TITLE \"F\";\r\nLINE1 \"a\";\r\nLINE2 \"b\";\r\nDAT
 
 std::string ChapterPath;
 std::uint8_t Checksum = 0;
+TByteImage FixedModel;  // the image of the fixed chapter's own model
 
 void Prepare()
 {
@@ -27,6 +28,7 @@ void Prepare()
         std::abort();
     Checksum = static_cast<std::uint8_t>(std::fgetc(f));
     std::fclose(f);
+    FixedModel = fuzz::Chapter().BuildCompiledImage(Checksum);
 }
 
 } // namespace
@@ -52,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!chapter.Loaded)
             std::abort(); // a chapter file that compiles always loads
     }
-    fuzz::ExerciseLoadedChapter(chapter, data, size);
+    // Most images are refused and give the fixed chapter's model, whose names
+    // differ only by the options: one name is enough for those.
+    const bool fixedModel = !handIn && chapter.Loaded && chapter.BuildCompiledImage(Checksum) == FixedModel;
+    fuzz::ExerciseLoadedChapter(chapter, data, size, fixedModel ? 1 : 3);
     return 0;
 }
