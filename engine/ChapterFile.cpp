@@ -34,7 +34,7 @@ void TKivoChapter::LoadChapter(const char* path)
     TLoadState load;
     load.Path = path ? path : "";
 
-    // 1. Reset; from here the history ring is empty whatever the outcome.
+    // From here the history ring is empty whatever the outcome.
     ErrorText.clear();
     Scrambled = false;
     Loaded = false;
@@ -43,23 +43,23 @@ void TKivoChapter::LoadChapter(const char* path)
     HistoryCount = 0;
     HistoryPos = 0;
 
-    // 2, 3. The whole file.
+    // The whole file.
     if (!ReadWholeFile(load.Path, load.FileText)) {
         ErrorText = CouldNotOpen;
         return;
     }
     const std::size_t length = load.FileText.size();
 
-    // 4.
+    // The header: the tags are looked for only there.
     HeaderText = load.FileText.substr(0, std::min<std::size_t>(length, KivoHeaderSize));
     RaiseGauge();
 
-    // 5. A compiled chapter handed in stands for itself.
+    // A compiled chapter handed in stands for itself.
     const bool compiledGiven = IsCompiledChapter(HeaderText);
     if (compiledGiven) {
         load.CompiledPath = load.Path;
     } else {
-        // 6, 7. Plain when its TITLE reads as stored; the checksum is taken
+        // Plain when its TITLE reads as stored; the checksum is taken
         // over the key-stream-XORed bytes either way.
         const bool plain = ReadTag("TITLE", Title, 64);
         ScrambleStream keys(static_cast<std::uint32_t>(length));
@@ -75,17 +75,16 @@ void TKivoChapter::LoadChapter(const char* path)
         load.ChapterChecksum = static_cast<std::uint8_t>(sum & 0xFFu);
         Scrambled = !plain;
 
-        // 8, 9.
         if (!ReadHeaderTags())
             return;
         // Names the system looks for match without regard to case.
         load.CompiledPath = ExistingPathIgnoringCase(CompiledPathFor(load.Path));
     }
 
-    // 10. The previous model goes.
+    // The previous model goes.
     ReleaseModel();
 
-    // 11. A valid compiled chapter gives the model.
+    // A valid compiled chapter gives the model.
     TByteImage image;
     if (ReadWholeFile(load.CompiledPath, image)) {
         if (compiledGiven)
@@ -99,7 +98,7 @@ void TKivoChapter::LoadChapter(const char* path)
     }
     image = {};
 
-    // 12-21. Compile.
+    // Else the chapter file is compiled.
     if (!ReadCompileTags(load) || !Compile(load))
         return;
     // Never write the cache over the file that was loaded (a chapter file
@@ -113,7 +112,6 @@ void TKivoChapter::LoadChapter(const char* path)
 // The compile-time tags and the sample names.
 bool TKivoChapter::ReadCompileTags(TLoadState& load)
 {
-    // 12, 13.
     BlankComments(HeaderText);
     const std::size_t names = HeaderFind(HeaderText, "NAMES", 0);
     if (names == std::string::npos) {
@@ -124,10 +122,9 @@ bool TKivoChapter::ReadCompileTags(TLoadState& load)
     load.Names = ScanNames(load.FileText, names);
     NameCount = static_cast<int>(std::min<std::size_t>(load.Names.size(), INT_MAX / 4));
 
-    // 14.
     ClearModel(load);
 
-    // 15.
+    // Special consonants, then special vowels.
     std::string value;
     if (!ReadTag("SPCCON", value, 128))
         value = " ";
@@ -136,13 +133,11 @@ bool TKivoChapter::ReadCompileTags(TLoadState& load)
     load.Soft = Contains(Cp1252UpperString(value), "SOFT");
     RaiseGauge();
 
-    // 16.
     if (!ReadTag("SPCVOW", value, 128))
         value = " ";
     load.Multi = Contains(Cp1252UpperString(value), "MULTI");
     RaiseGauge();
 
-    // 17, 18.
     if (!ReadTemplates())
         return false;
     if (!ReadTag("GENOPT", value, 128)) {
@@ -153,7 +148,7 @@ bool TKivoChapter::ReadCompileTags(TLoadState& load)
     InitialLetters.clear();
     RaiseGauge();
 
-    // 19, 20.
+    // The names, and the letters they begin with.
     if (!PrepareNames(load))
         return false;
     for (const std::string& name : load.Names)
