@@ -17,10 +17,15 @@ bool ReadWhole(const std::string& path, Buffer& buffer)
     if (!file)
         return false;
     buffer.clear();
+    // Straight into the chunk, with no stream buffer in between; a short
+    // chunk means the end was reached.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) {
         buffer.insert(buffer.end(), chunk, chunk + got);
+        if (got < sizeof chunk)
+            break;
+    }
     // A folder opens on some systems but cannot be read.
     return !std::ferror(file.get());
 }

@@ -209,10 +209,14 @@ void TKivoChapter::WriteCompiled(const std::string& path, std::uint8_t checksum)
 {
     // Nothing but a regular file is replaced; opening a named pipe would wait for a reader.
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return;
     const TByteImage image = BuildCompiledImage(checksum);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (file)
-        std::fwrite(image.data(), 1, image.size(), file.get());
+    if (!file)
+        return;
+    // One write of the whole image, with no stream buffer in between.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::fwrite(image.data(), 1, image.size(), file.get());
 }

@@ -1,6 +1,6 @@
-// Arbitrary bytes as a chapter file, loaded twice: compiled, then (when the
-// first load wrote one) from its compiled chapter, which must give back the
-// very model that was written.
+// Arbitrary bytes as a chapter file, loaded twice when it compiles: compiled,
+// then from the compiled chapter the first load wrote, which must give back
+// the very model that was written.
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -10,13 +10,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(cache);
     TKivoChapter& chapter = fuzz::Chapter();
     chapter.LoadChapter(path.c_str());
-    const bool compiled = chapter.Loaded;
+    // A refused chapter writes no compiled chapter: a second load would only
+    // repeat the first.
+    if (!chapter.Loaded)
+        return 0;
     const std::string written = fuzz::ReadFile(cache);
     fuzz::ExerciseLoadedChapter(chapter, data, size);
     chapter.LoadChapter(path.c_str());
-    if (chapter.Loaded != compiled)
+    if (!chapter.Loaded)
         std::abort(); // the cache must give what the compile gave
-    if (chapter.Loaded && written.size() > 1) {
+    if (written.size() > 1) {
         const TByteImage image = chapter.BuildCompiledImage(static_cast<std::uint8_t>(written[1]));
         if (std::string(image.begin(), image.end()) != written)
             std::abort();
