@@ -1,8 +1,8 @@
 // The candidate lists of a position and their admission tests: kind, learned
 // count at the column, initial letter, shape digit and the fit tables.
 #include <algorithm>
-#include <cstring>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 #include "GeneratorWork.h"
@@ -73,10 +73,8 @@ void BuildEndSets(const TPartWork& w, TIndex& x)
     const auto& c = w.Chapter;
     const int count = std::min({w.EndPairCount, static_cast<int>(c.EndPrev1.size()), static_cast<int>(c.EndPrev2.size())});
     const std::size_t words = (static_cast<std::size_t>(count) + 63) / 64;
-    auto add = [](TIndex::TPairSet& set, std::size_t words, int g) {
-        set.resize(words);
-        set[g / 64] |= std::uint64_t{1} << (g % 64);
-    };
+    // Every set holds `words` words from the start.
+    auto add = [](TIndex::TPairSet& set, int g) { set[g / 64] |= std::uint64_t{1} << (g % 64); };
     for (int slot = 0; slot < KivoContextSlots; ++slot) {
         x.EndPrev1Sets[slot].assign(words, 0);
         x.EndPrev2Sets[slot].assign(words, 0);
@@ -88,7 +86,7 @@ void BuildEndSets(const TPartWork& w, TIndex& x)
                 continue;
             if (sets.empty() || sets.back().first != key)
                 sets.emplace_back(key, TIndex::TPairSet(words, 0));
-            add(sets.back().second, words, g);
+            add(sets.back().second, g);
         }
     }
     // Context rows are mostly zero: they are scanned a word at a time.
@@ -101,7 +99,7 @@ void BuildEndSets(const TPartWork& w, TIndex& x)
                 continue;
             for (int slot = from; slot < from + width; ++slot)
                 if (row[slot])
-                    add(sets[slot], words, g);
+                    add(sets[slot], g);
         }
     };
     for (int g = 0; g < count; ++g) {
