@@ -31,4 +31,10 @@ function(kivo_fuzz_test target seeds)
     COMMAND ${target} -max_total_time=${KIVO_FUZZ_SECONDS} -max_len=16384 -timeout=10
             -rss_limit_mb=2048 -print_final_stats=1 ${ARGN} ${corpus} ${seeds})
   set_tests_properties(${target} PROPERTIES TIMEOUT 0 LABELS fuzz)
+  # A run that ends normally leaves nothing in the temporary folder.
+  add_test(NAME ${target}.leaves_nothing
+    COMMAND ${CMAKE_COMMAND} -DTARGET=$<TARGET_FILE:${target}> -DSEEDS=${seeds}
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/${target}.leaves_nothing
+            -P ${PROJECT_SOURCE_DIR}/cmake/fuzz-leaves-nothing.cmake)
+  set_tests_properties(${target}.leaves_nothing PROPERTIES LABELS fuzz)
 endfunction()
