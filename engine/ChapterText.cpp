@@ -1,5 +1,7 @@
 #include "ChapterText.h"
+#include "RegularFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,11 +11,8 @@ namespace {
 template <typename Buffer>
 bool ReadWhole(const std::string& path, Buffer& buffer)
 {
-    // Only a regular file: opening a named pipe would wait for a writer.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::uintmax_t size = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFile(path, size), std::fclose);
     if (!file)
         return false;
     buffer.clear();
@@ -26,7 +25,6 @@ bool ReadWhole(const std::string& path, Buffer& buffer)
         if (got < sizeof chunk)
             break;
     }
-    // A folder opens on some systems but cannot be read.
     return !std::ferror(file.get());
 }
 

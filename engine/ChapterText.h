@@ -7,7 +7,7 @@
 
 #include "KivoChapter.h"
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole regular file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 bool ReadWholeFile(const std::string& path, TByteImage& image);
 // The path with its file name's extension replaced by "qch" (".qch" appended

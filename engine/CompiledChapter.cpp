@@ -1,13 +1,13 @@
 // The compiled chapter: the byte image of a model, its writer and its reader.
 // Layout and the wide version 2 are described in COMPILED_FORMAT.md.
 #include "KivoChapter.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -207,15 +207,11 @@ TByteImage TKivoChapter::BuildCompiledImage(std::uint8_t checksum) const
 
 void TKivoChapter::WriteCompiled(const std::string& path, std::uint8_t checksum) const
 {
-    // Nothing but a regular file is replaced; opening a named pipe would wait for a reader.
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return;
-    const TByteImage image = BuildCompiledImage(checksum);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    // Nothing but a regular file is replaced: a named pipe would wait for a reader.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(CreateRegularFile(path), std::fclose);
     if (!file)
         return;
+    const TByteImage image = BuildCompiledImage(checksum);
     // One write of the whole image, with no stream buffer in between.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::fwrite(image.data(), 1, image.size(), file.get());

@@ -6,6 +6,7 @@
 
 #include "GeneratorWork.h"
 #include "Random.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -254,7 +255,8 @@ std::FILE* OpenLog(const TKivoChapter& c)
 {
     const std::string dir = c.Owner ? c.Owner->ProgramDir() : std::string();
     const std::filesystem::path path = dir.empty() ? std::filesystem::path(LogName) : std::filesystem::path(dir) / LogName;
-    return std::fopen(path.string().c_str(), "wb");
+    // Only a regular file is replaced; anything else in its place means no log.
+    return CreateRegularFile(path.string());
 }
 
 } // namespace

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -108,6 +112,43 @@ TEST_F(GenerationTest, WithoutAnOwnerTheLogGoesToTheCurrentFolder)
     std::filesystem::current_path(Dir.Path());
     const std::string name = c->ComposeName(Logged());
     std::filesystem::current_path(previous);
+    EXPECT_TRUE(Log().ends_with("\r\n-> " + name));
+}
+
+TEST_F(GenerationTest, ALogInThePlaceOfSomethingElseIsNotWritten)
+{
+    // A named pipe at the log's name: opening it to write would wait for a reader, or
+    // feed one that is there. A folder cannot be written either.
+    struct TCase {
+        const char* what;
+        bool pipe;
+        bool reader;
+    };
+    const TCase cases[] = {{"pipe, nobody reading", true, false}, {"pipe, read", true, true}, {"folder", false, false}};
+    auto c = Load({"Bob", "Anna"});
+    for (const TCase& k : cases) {
+        std::filesystem::remove_all(LogPath());
+        if (k.pipe)
+            ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0) << k.what;
+        else
+            std::filesystem::create_directory(LogPath());
+        const int reader = k.reader ? open(LogPath().c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        // A watchdog turns a wait into a failure.
+        EXPECT_TRUE(RunGuarded([&] { return !c->ComposeName(Logged()).empty(); }, 10, std::uintmax_t(1) << 30))
+            << k.what;
+        char byte = 0;
+        if (k.reader) {
+            EXPECT_LE(read(reader, &byte, 1), 0) << k.what << ": the log went into the pipe";
+            close(reader);
+        }
+        EXPECT_EQ(std::filesystem::is_fifo(LogPath()), k.pipe) << k.what;
+        EXPECT_EQ(std::filesystem::is_directory(LogPath()), !k.pipe) << k.what;
+    }
+    // A regular file there is replaced as before.
+    std::filesystem::remove_all(LogPath());
+    Dir.Write("!kvo_log.txt", std::string(100000, 'x'));
+    const std::string name = c->ComposeName(Logged());
+    EXPECT_EQ(Log().rfind("Kivo log file\r\n", 0), 0u);
     EXPECT_TRUE(Log().ends_with("\r\n-> " + name));
 }
 

@@ -1,12 +1,33 @@
 #include "TestSupport.h"
 #include "ScrambleStream.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A number that follows `key` in a file of /proc/self; 0 when there is none.
+std::uintmax_t ProcValue(const char* file, const std::string& key)
+{
+    std::ifstream in(std::string("/proc/self/") + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stoull(line.substr(key.size()));
+    return 0;
+}
+
+} // namespace
 
 TScratchDir::TScratchDir()
 {
@@ -145,3 +166,29 @@ void ExpectSameModel(const TKivoChapter& a, const TKivoChapter& b)
         EXPECT_EQ(a.MaxFreq[i], b.MaxFreq[i]) << i;
     }
 }
+
+bool RunGuarded(const std::function<bool()>& step, unsigned seconds, std::uintmax_t extraBytes)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        // Whatever is mapped already (the sanitizers' shadow memory too) stays allowed.
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, ProcValue("status", "VmSize:") * 1024 + extraBytes);
+        setrlimit(RLIMIT_AS, &limit);
+        bool passed = false;
+        try {
+            passed = step();
+        } catch (...) {
+        }
+        _exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::uintmax_t BytesRead() { return ProcValue("io", "rchar:"); }

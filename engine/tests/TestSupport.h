@@ -2,7 +2,9 @@
 // builder of small chapter files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,3 +55,11 @@ std::unique_ptr<TKivoChapter> LoadText(const TScratchDir& dir, const std::string
 
 // Every member of the model that a compiled chapter holds is equal.
 void ExpectSameModel(const TKivoChapter& a, const TKivoChapter& b);
+
+// Runs `step` in a child process that is ended after `seconds` and whose address space
+// may grow by at most `extraBytes`, so that a step that would wait for ever or read a
+// huge file fails the test instead of holding up or exhausting the machine. True when
+// the child ran to its end and `step` returned true.
+bool RunGuarded(const std::function<bool()>& step, unsigned seconds, std::uintmax_t extraBytes);
+// Bytes this process has read from files so far (read calls of any kind).
+std::uintmax_t BytesRead();
