@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -84,9 +85,11 @@ void TKivoChapter::LoadChapter(const char* path)
     // The previous model goes.
     ReleaseModel();
 
-    // A valid compiled chapter gives the model.
+    // A valid compiled chapter gives the model. One longer than any image of
+    // this chapter file cannot match it and is not read.
     TByteImage image;
-    if (ReadWholeFile(load.CompiledPath, image)) {
+    const std::uintmax_t longest = compiledGiven ? UINTMAX_MAX : MaxCompiledImageSize(length);
+    if (ReadWholeFile(load.CompiledPath, image, longest)) {
         if (compiledGiven)
             load.ChapterChecksum = image.size() > 1 ? image[1] : 0;
         const bool valid = IsValidCompiledImage(image, load.ChapterChecksum);

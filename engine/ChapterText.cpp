@@ -9,11 +9,12 @@
 namespace {
 
 template <typename Buffer>
-bool ReadWhole(const std::string& path, Buffer& buffer)
+bool ReadWhole(const std::string& path, Buffer& buffer, std::uintmax_t limit)
 {
     std::uintmax_t size = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFile(path, size), std::fclose);
-    if (!file)
+    // A file longer than the limit is not read at all.
+    if (!file || size > limit)
         return false;
     buffer.clear();
     // Straight into the chunk, with no stream buffer in between; a short
@@ -39,8 +40,11 @@ bool IsSeparator(char c)
 
 } // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& text) { return ReadWhole(path, text); }
-bool ReadWholeFile(const std::string& path, TByteImage& image) { return ReadWhole(path, image); }
+bool ReadWholeFile(const std::string& path, std::string& text) { return ReadWhole(path, text, UINTMAX_MAX); }
+bool ReadWholeFile(const std::string& path, TByteImage& image, std::uintmax_t limit)
+{
+    return ReadWhole(path, image, limit);
+}
 
 std::string CompiledPathFor(const std::string& path)
 {

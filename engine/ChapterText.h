@@ -7,9 +7,10 @@
 
 #include "KivoChapter.h"
 
-// Reads a whole regular file; false when it cannot be opened or read.
+// Reads a whole regular file; false when it cannot be opened or read, or when it is
+// longer than `limit` bytes (nothing of it is read then).
 bool ReadWholeFile(const std::string& path, std::string& text);
-bool ReadWholeFile(const std::string& path, TByteImage& image);
+bool ReadWholeFile(const std::string& path, TByteImage& image, std::uintmax_t limit);
 // The path with its file name's extension replaced by "qch" (".qch" appended
 // when the file name has none).
 std::string CompiledPathFor(const std::string& path);
@@ -27,5 +28,7 @@ std::vector<std::string> ScanNames(const std::string& text, std::size_t names);
 long ReadDecimal(const std::string& text);
 // A compiled chapter: lead byte 0 and "Kivo" at offsets 3 to 6.
 bool IsCompiledChapter(const std::string& header);
+// The longest compiled chapter that a chapter file of `length` bytes can give.
+std::uintmax_t MaxCompiledImageSize(std::uintmax_t length);
 // The validity test: byte 1 is the checksum, byte 2 a version this engine writes.
 bool IsValidCompiledImage(const TByteImage& image, std::uint8_t checksum);

@@ -1,6 +1,7 @@
 // The compiled chapter: the byte image of a model, its writer and its reader.
 // Layout and the wide version 2 are described in COMPILED_FORMAT.md.
 #include "KivoChapter.h"
+#include "ChapterText.h"
 #include "RegularFile.h"
 
 #include <algorithm>
@@ -215,4 +216,32 @@ void TKivoChapter::WriteCompiled(const std::string& path, std::uint8_t checksum)
     // One write of the whole image, with no stream buffer in between.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::fwrite(image.data(), 1, image.size(), file.get());
+}
+
+std::uintmax_t MaxCompiledImageSize(std::uintmax_t length)
+{
+    // Every field at its widest (version 2), with the limits of the compile: texts of
+    // 64 and 16 bytes, at most 128 initial letters, 31 elements to a word, 99 vowel and
+    // 1023 consonant elements of up to 207 letters, 10 special consonants in a tag of
+    // 128 bytes, templates listed within the 2048-byte header (a template of t letters
+    // takes t + 2 bytes there and t + 5 in the image).
+    constexpr std::uintmax_t vowels = 99, consonants = 1023, columns = KivoColumns - 1, element = 207 + 1;
+    constexpr std::uintmax_t vowelBits = (vowels + 7) / 8, classBits = KivoClasses / 8;
+    constexpr std::uintmax_t fixed = 3 + 9       // lead byte, checksum, version, header text
+        + 4 * (64 + 1) + (16 + 1)                // Title, Line1, Line2, Author, Topic
+        + 6 + (128 + 1) + 4 + 1 + 4              // flags and levels, InitialLetters, NameCount, H, n
+        + 2 * KivoHeaderSize + 6                 // listed templates, or "*"
+        + 1 + vowels * (element + columns * 4)   // vowel elements and their positions
+        + 4 + consonants * (element + columns * 4)
+        + 1 + 128 + KivoMaxSpecials              // special consonants
+        + 4 + 4 + 1 + 2 * KivoCodes * 4          // pair counts, S, structure and shape counts
+        + vowels * (classBits + vowelBits) + KivoClasses * (vowelBits + classBits) // adjacency
+        + 2 * 127 + 4;                           // repeat distances, shares, trailer
+    // Each sample word adds at most a start pair (9 bytes), an end pair with its two
+    // context rows (9 + 2 * 21) and a shape (5 + one byte per element); each name a
+    // learned template (its structure text, no longer than the name, + 5). A name of
+    // c letters takes c + 2 bytes of the chapter file and holds at most (c + 1) / 3
+    // words of two letters or more: fewer than 24 bytes of image per byte of file.
+    constexpr std::uintmax_t perByte = 32;
+    return fixed + perByte * length;
 }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a chapter file, loaded twice when it compiles: compiled,
 // then from the compiled chapter the first load wrote, which must give back
 // the very model that was written.
+#include "ChapterText.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!chapter.Loaded)
         return 0;
     const std::string written = fuzz::ReadFile(cache);
+    // The loader reads no cache longer than this.
+    if (written.size() > MaxCompiledImageSize(size))
+        std::abort();
     fuzz::ExerciseLoadedChapter(chapter, data, size);
     chapter.LoadChapter(path.c_str());
     if (!chapter.Loaded)

@@ -1,5 +1,6 @@
 // The compiled chapter: byte layout, round trips, the wide version, validity,
 // damaged images, compiled chapters handed in, unwritable caches.
+#include "ChapterText.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -143,6 +144,7 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
         const std::string image = ReadFile(CachePath);
         ASSERT_GT(image.size(), 3u) << c.what;
         EXPECT_EQ(image[2], c.version) << c.what;
+        EXPECT_LE(image.size(), MaxCompiledImageSize(c.text.size())) << c.what;
         bool fromCache = false;
         auto cached = Reload(fromCache);
         ASSERT_TRUE(cached->Loaded) << c.what << ": " << cached->ErrorText;
@@ -154,6 +156,31 @@ TEST_F(Cache, RoundTripGivesTheSameModel)
             TByteImage(image.begin(), image.end()))
             << c.what;
     }
+}
+
+TEST_F(Cache, ACacheTooLongForItsChapterIsNotRead)
+{
+    Compile(MakeChapter({"Anna", "Maria"}));
+    const std::string image = ReadFile(CachePath);
+    // A valid head, then 64 GiB that take no room on the disk: reading them would take
+    // minutes and far more memory than a test may use.
+    std::error_code ec;
+    fs::resize_file(CachePath, std::uintmax_t(64) << 30, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 64 GiB here: " << ec.message();
+    const bool compiled = RunGuarded(
+        [&] {
+            const std::uintmax_t before = BytesRead();
+            bool fromCache = true;
+            auto chapter = Reload(fromCache);
+            const std::uintmax_t read = BytesRead() - before;
+            return chapter->Loaded && !fromCache && read < (1u << 20);
+        },
+        30, std::uintmax_t(1) << 30);
+    EXPECT_TRUE(compiled);
+    // Replaced by the image of the compile.
+    ASSERT_EQ(fs::file_size(CachePath), image.size());
+    EXPECT_EQ(ReadFile(CachePath), image);
 }
 
 TEST_F(Cache, CapacityOnBothPaths)
