@@ -4,27 +4,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Opens path without waiting (a named pipe would wait for its other end) and keeps the
-// descriptor only when it is a regular file; -1 otherwise.
-int OpenRegular(const std::string& path, int flags, struct stat& st)
+int OpenRegular(const std::string& path, TOpenFor purpose, std::uintmax_t& size)
 {
+    size = 0;
     // What is not a regular file is not opened at all: opening a device may do something.
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return -1;
+    // Without waiting: a named pipe would wait for its other end. Not emptied by the
+    // open itself, only once it is known to be a regular file.
+    const int flags = purpose == TOpenFor::Reading ? O_RDONLY : O_WRONLY | O_CREAT;
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
     // The name may have changed hands since the first look: the open file decides.
     const int status = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0
-        || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0
+        || (purpose == TOpenFor::Replacing && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return -1;
     }
+    size = purpose == TOpenFor::Reading ? static_cast<std::uintmax_t>(st.st_size) : 0;
     return fd;
 }
+
+namespace {
 
 std::FILE* Stream(int fd, const char* mode)
 {
@@ -40,20 +45,11 @@ std::FILE* Stream(int fd, const char* mode)
 
 std::FILE* OpenRegularFile(const std::string& path, std::uintmax_t& size)
 {
-    struct stat st {};
-    std::FILE* file = Stream(OpenRegular(path, O_RDONLY, st), "rb");
-    size = file ? static_cast<std::uintmax_t>(st.st_size) : 0;
-    return file;
+    return Stream(OpenRegular(path, TOpenFor::Reading, size), "rb");
 }
 
 std::FILE* CreateRegularFile(const std::string& path)
 {
-    // Not emptied by the open itself: only once it is known to be a regular file.
-    struct stat st {};
-    int fd = OpenRegular(path, O_WRONLY | O_CREAT, st);
-    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        fd = -1;
-    }
-    return Stream(fd, "wb");
+    std::uintmax_t size = 0;
+    return Stream(OpenRegular(path, TOpenFor::Replacing, size), "wb");
 }

@@ -9,6 +9,7 @@
 #include "SaveDocument.h"
 #include "SavePath.h"
 #include "platform/AnsiText.h"
+#include "platform/FindFiles.h"
 
 using namespace kivo;
 
@@ -21,14 +22,6 @@ QString PathText(const std::string& bytes) { return QFile::decodeName(QByteArray
 bool IsExistingFile(const std::string& path) {
   const QFileInfo info(PathText(path));
   return info.exists() && !info.isDir();
-}
-
-// The whole document in one go; a short write or a failing flush counts as a failure.
-bool WriteDocument(QFile& file, const std::string& document) {
-  const bool written = file.write(document.data(), qint64(document.size())) == qint64(document.size());
-  const bool flushed = file.flush();
-  file.close();
-  return written && flushed && file.error() == QFileDevice::NoError;
 }
 
 }  // namespace
@@ -52,17 +45,17 @@ void TForm1::mniSaveClick(QObject*) {
     SaveDialog.FileName.clear();
   }
 
-  QFile file(PathText(path));
-  bool saved = false;
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    std::vector<SavedEntry> entries;
-    for (int i = 0; i < lbxHistory->count(); ++i)
-      entries.push_back({lbxHistory->NameBytes(i).toStdString(), lbxHistory->Checked(i)});
-    const SaveLayout layout{cmbSystem->currentIndex(), cmbDesc->currentIndex(),
-                            DescriptionLineCount(cmbDesc->currentText().toStdString())};
-    saved = WriteDocument(file, BuildSaveDocument(FormatForFilter(SaveDialog.FilterIndex), layout, Chapter->Line1,
-                                                  cmbChapter->TextBytes().toStdString(), entries));
-  }
+  std::vector<SavedEntry> entries;
+  for (int i = 0; i < lbxHistory->count(); ++i)
+    entries.push_back({lbxHistory->NameBytes(i).toStdString(), lbxHistory->Checked(i)});
+  const SaveLayout layout{cmbSystem->currentIndex(), cmbDesc->currentIndex(),
+                          DescriptionLineCount(cmbDesc->currentText().toStdString())};
+  const std::string document = BuildSaveDocument(FormatForFilter(SaveDialog.FilterIndex), layout, Chapter->Line1,
+                                                  cmbChapter->TextBytes().toStdString(), entries);
+  // Only a regular file (or none) takes the document: a named pipe there would wait for a
+  // reader. The whole document in one go; a short write counts as a failure.
+  const bool saved = platform::WriteWholeFile(QByteArray::fromStdString(path),
+                                              QByteArrayView(document.data(), qsizetype(document.size())));
   if (saved)
     SetStatus("Saved");
   else

@@ -1,13 +1,14 @@
 #include "FindFiles.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "RegularFile.h"
 
 namespace kivo::platform {
 
@@ -40,16 +41,9 @@ bool IsRegularFile(const QByteArray& path) {
 }  // namespace
 
 TReadFile::TReadFile(const QByteArray& path) {
-  // Not blocking: a named pipe would otherwise wait in open() for a writer.
-  const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return;
-  }
-  Fd = fd;
-  FileSize = st.st_size;
+  std::uintmax_t size = 0;
+  Fd = OpenRegular(path.toStdString(), TOpenFor::Reading, size);
+  FileSize = qint64(size);
 }
 
 TReadFile::~TReadFile() {
@@ -69,6 +63,21 @@ bool TReadFile::ReadMore(QByteArray& bytes, qint64 count) {
   }
   bytes.resize(before + got);
   return got > 0;
+}
+
+bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes) {
+  std::uintmax_t size = 0;
+  const int fd = OpenRegular(path.toStdString(), TOpenFor::Replacing, size);
+  if (fd < 0) return false;
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  // A file system may report a failed write only when the file is closed.
+  return close(fd) == 0 && done == bytes.size();
 }
 
 bool ReadFileStart(const QByteArray& path, qint64 limit, QByteArray& bytes, qint64* fileSize) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <vector>
 
 namespace kivo::platform {
@@ -42,6 +43,12 @@ class TReadFile {
   int Fd = -1;
   qint64 FileSize = 0;
 };
+
+// Writes `bytes` as the whole content of the regular file at `path`, created when missing and
+// emptied first when it is there. False when anything else stands there (a named pipe, a
+// device, a folder: nothing waits for it and nothing of it changes), or when the file cannot
+// be created or fully written.
+bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes);
 
 // Reads at most `limit` bytes from the start of a file (limit < 0: the whole file).
 // Returns false when the path names no regular file or it cannot be opened for reading.

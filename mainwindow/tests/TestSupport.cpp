@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,12 +23,57 @@ QByteArray TProgramFolder::Path() const { return QFile::encodeName(Dir.path()); 
 
 void TProgramFolder::MakeDir(const QByteArray& relative) const { QDir().mkpath(QFile::decodeName(Path() + "/" + relative)); }
 
+QByteArray TProgramFolder::MakePipe(const QByteArray& relative) const { return test::MakePipe(Path() + "/" + relative); }
+
 void TProgramFolder::Write(const QByteArray& relative, const QByteArray& bytes) const {
   const QString path = QFile::decodeName(Path() + "/" + relative);
   QDir().mkpath(QFileInfo(path).path());
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
+}
+
+QByteArray MakePipe(const QByteArray& path) {
+  QFile::remove(QFile::decodeName(path));
+  if (mkfifo(path.constData(), 0600) != 0) qFatal("mkfifo %s failed", path.constData());
+  return path;
+}
+
+TPipeWatch::TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds limit)
+    : Thread([this, pipes = std::move(pipes), limit] {
+        std::unique_lock lock(Mutex);
+        if (Wake.wait_for(lock, limit, [this] { return Done; })) return;
+        while (!Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return Done; })) {
+          for (const QByteArray& pipe : pipes) {
+            // Opening for writing without blocking succeeds only when a reader waits.
+            int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+              Stuck = true;
+              close(fd);
+            }
+            // A writer that waited writes on: take everything up to its end.
+            fd = open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+            if (fd < 0) continue;
+            char buffer[4096];
+            for (int waits = 0; waits < 500; ++waits) {
+              const ssize_t n = read(fd, buffer, sizeof buffer);
+              if (n == 0) break;
+              Stuck = true;
+              if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            close(fd);
+          }
+        }
+      }) {}
+
+bool TPipeWatch::Stop() {
+  {
+    const std::lock_guard lock(Mutex);
+    Done = true;
+  }
+  Wake.notify_all();
+  if (Thread.joinable()) Thread.join();
+  return Stuck;
 }
 
 QByteArray ChapterText(const QByteArray& title, const QByteArray& genopt, const QByteArray& extraTags) {

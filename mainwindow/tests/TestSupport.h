@@ -5,7 +5,12 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QTextEdit>
@@ -26,9 +31,30 @@ class TProgramFolder {
   // Writes a file (folders are created); `relative` uses '/'.
   void Write(const QByteArray& relative, const QByteArray& bytes) const;
   void MakeDir(const QByteArray& relative) const;
+  // Puts a named pipe in the place of `relative` and returns its full path.
+  QByteArray MakePipe(const QByteArray& relative) const;
 
  private:
   QTemporaryDir Dir;
+};
+
+// A named pipe at `path` (any file there is removed first); returns the path.
+QByteArray MakePipe(const QByteArray& path);
+
+// Once the time limit has passed, opens the named pipes from the other end again and again,
+// which frees a reader or a writer stuck in opening one; Stop() tells whether any was stuck.
+class TPipeWatch {
+ public:
+  TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds limit);
+  ~TPipeWatch() { Stop(); }
+  bool Stop();
+
+ private:
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  bool Done = false;
+  std::atomic<bool> Stuck = false;
+  std::thread Thread;
 };
 
 // A plain chapter file with the given title, options and names.

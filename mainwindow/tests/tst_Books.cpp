@@ -1,15 +1,7 @@
 // Books and chapters: information lines, failures, the chapter list, loading a chapter
 // with its gauge and options, the drop-down length and the book and chapter help.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QRadioButton>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "BookFiles.h"
 #include "TestSupport.h"
@@ -23,62 +15,6 @@ using kivo::platform::HELP_QUIT;
 
 namespace {
 QStringList InfoLines(const TForm1* f) { return {f->lblInfo1->text(), f->lblInfo2->text(), f->lblInfo3->text()}; }
-
-// Once the time limit has passed, opens the named pipes from the other end again and again,
-// which frees a reader or a writer stuck in opening one; Stop() tells whether any was stuck.
-class TPipeWatch {
- public:
-  TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds limit)
-      : Thread([this, pipes = std::move(pipes), limit] {
-          std::unique_lock lock(Mutex);
-          if (Wake.wait_for(lock, limit, [this] { return Done; })) return;
-          while (!Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return Done; })) {
-            for (const QByteArray& pipe : pipes) {
-              // Opening for writing without blocking succeeds only when a reader waits.
-              int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0) {
-                Stuck = true;
-                close(fd);
-              }
-              // A writer that waited writes on: take everything up to its end.
-              fd = open(pipe.constData(), O_RDONLY | O_NONBLOCK);
-              if (fd < 0) continue;
-              char buffer[4096];
-              for (int waits = 0; waits < 500; ++waits) {
-                const ssize_t n = read(fd, buffer, sizeof buffer);
-                if (n == 0) break;
-                Stuck = true;
-                if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              }
-              close(fd);
-            }
-          }
-        }) {}
-  ~TPipeWatch() { Stop(); }
-  bool Stop() {
-    {
-      const std::lock_guard lock(Mutex);
-      Done = true;
-    }
-    Wake.notify_all();
-    if (Thread.joinable()) Thread.join();
-    return Stuck;
-  }
-
- private:
-  std::mutex Mutex;
-  std::condition_variable Wake;
-  bool Done = false;
-  std::atomic<bool> Stuck = false;
-  std::thread Thread;
-};
-
-QByteArray MakePipe(const TProgramFolder& dir, const QByteArray& relative) {
-  const QByteArray path = dir.Path() + "/" + relative;
-  QFile::remove(QFile::decodeName(path));
-  if (mkfifo(path.constData(), 0600) != 0) qFatal("mkfifo %s failed", path.constData());
-  return path;
-}
 
 // Bytes this process has read from files so far.
 qint64 BytesRead() {
@@ -263,9 +199,9 @@ class TBooksTest : public QObject {
     dir.Write("sea/book.dat", "Sea\r\n");
     dir.Write("sea/a.kvo", ChapterText("A"));
     dir.MakeDir("pipe");
-    std::vector<QByteArray> pipes = {MakePipe(dir, "pipe/book.dat"), MakePipe(dir, "sea/b.kvo"),
-                                     MakePipe(dir, "sea/c.qch"), MakePipe(dir, "loose.kvo"),
-                                     MakePipe(dir, "sea/a.qch")};
+    std::vector<QByteArray> pipes = {dir.MakePipe("pipe/book.dat"), dir.MakePipe("sea/b.kvo"),
+                                     dir.MakePipe("sea/c.qch"), dir.MakePipe("loose.kvo"),
+                                     dir.MakePipe("sea/a.qch")};
     TPipeWatch watch(pipes, std::chrono::seconds(5));
     TForms forms(dir.Path());
     TForm1* f = forms.Main;
@@ -276,7 +212,7 @@ class TBooksTest : public QObject {
     QVERIFY(f->Chapter->Loaded);
     Choose(f->cmbBook, "Unbound");
     QCOMPARE(f->cmbChapter->count(), 0);
-    MakePipe(dir, "sea/book.dat");
+    dir.MakePipe("sea/book.dat");
     Choose(f->cmbBook, "Sea");
     QCOMPARE(f->lblInfo1->text(), QString("FAILURE"));
     QVERIFY2(!watch.Stop(), "a reader or writer waited on a named pipe");

@@ -1,10 +1,16 @@
 // Saving the checked names: the dialog and its seams, the extension rule, the overwrite
 // prompt, the documents as written, failures and SaveDir.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
+#include <csignal>
 #include <deque>
 
 #include "LoadedForm.h"
@@ -271,6 +277,65 @@ class TSaveTest : public QObject {
     QCOMPARE(t.F->lblInfo3->text(), QString("full.txt"));
     QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
     QCOMPARE(t.F->SaveDir, t.OutFolder());
+  }
+
+  // A named pipe in the file's place: the save neither waits for a reader nor feeds one, and
+  // says it could not write, as for a file that cannot be created.
+  void aTargetThatIsNoRegularFileIsNotWritten_data() {
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("nobody reads the pipe") << false;
+    QTest::newRow("the pipe is read") << true;
+  }
+  void aTargetThatIsNoRegularFileIsNotWritten() {
+    QFETCH(bool, reader);
+    TSaving t;
+    t.AddAandB();
+    const std::vector<bool> checks = t.Checks();
+    t.F->SetStatus("Copied");
+    const QByteArray pipe = MakePipe(QFile::encodeName(t.OutPath("names.rtf")));
+    const int end = reader ? open(pipe.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    t.Script.Choose(t.OutPath("names"), 1);
+    t.Script.PromptAnswers = {QMessageBox::Ok};
+    TPipeWatch watch({pipe}, std::chrono::seconds(5));  // frees a save stuck in opening the pipe
+    t.F->mniSaveClick();
+    QVERIFY2(!watch.Stop(), "the save waited for a reader");
+    if (reader) {
+      char byte = 0;
+      const ssize_t got = read(end, &byte, 1);
+      close(end);
+      QVERIFY2(got <= 0, "the document went into the pipe");
+    }
+    QCOMPARE(t.Script.Prompts.size(), size_t(1));  // something of that name is there
+    QCOMPARE(t.F->lblInfo1->text(), QString("FAILURE"));
+    QCOMPARE(t.F->lblInfo2->text(), QString("Couldn't write to file"));
+    QCOMPARE(t.F->lblInfo3->text(), QString("names"));
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    QCOMPARE(t.F->SaveDir, t.OutFolder());
+    QCOMPARE(t.Checks(), checks);
+    struct stat st {};
+    QVERIFY(stat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+  }
+
+  void aShortWriteIsNotReportedAsSaved() {
+    TSaving t;
+    t.AddAandB();
+    t.F->SetStatus("Copied");
+    t.Script.Choose(t.OutPath("names.txt"), 2);
+    // Files may grow to 8 bytes only; the signal that a larger write raises is ignored, so
+    // the write comes back short.
+    rlimit limit{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit before = limit;
+    limit.rlim_cur = 8;
+    const auto handler = signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    t.F->mniSaveClick();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, handler);
+    QCOMPARE(t.F->lblInfo1->text(), QString("FAILURE"));
+    QCOMPARE(t.F->lblInfo3->text(), QString("names.txt"));
+    QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
+    QCOMPARE(t.Read("names.txt").size(), 8);
   }
 
   void rtfTitleAndNamesAreEscaped() {
