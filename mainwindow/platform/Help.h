@@ -1,6 +1,7 @@
 // The help engine: opens a help file with the desktop's handler for it, or says in a
-// message box that the file is missing or that nothing opens it. Help windows belong to
-// that handler, so HELP_QUIT has nothing to close.
+// message box that the file is missing or that nothing opens it (also later, when the
+// desktop's opener ends with an error). Help windows belong to that handler, so HELP_QUIT
+// has nothing to close.
 #pragma once
 
 #include <QByteArray>

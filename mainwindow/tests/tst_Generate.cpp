@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "platform/Help.h"
@@ -27,6 +30,19 @@ struct TLoaded {
 QByteArray FileBytes(const QByteArray& path) {
   QFile f(QFile::decodeName(path));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Child processes of this one, running or ended but not yet collected.
+int ChildProcesses() {
+  int children = 0;
+  const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    const QByteArray stat = FileBytes("/proc/" + QFile::encodeName(entry) + "/stat");
+    // pid (name) state ppid ...: the name may hold spaces and parentheses.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1] == self) ++children;
+  }
+  return children;
 }
 }  // namespace
 
@@ -213,6 +229,48 @@ class TGenerateTest : public QObject {
     AnswerNextMessageBox(&message);
     t.F->btnHelpClick();
     QCOMPARE(message, QString("Cannot open the help file KIVO.HLP."));
+  }
+
+  // The desktop's opener exists but fails on the file: the box comes once it has ended with
+  // its error status. One that succeeds shows nothing. Either way nothing of it is left.
+  void helpSaysWhenTheDesktopOpenerFails() {
+    TLoaded t;
+    t.Dir.Write("KIVO.HLP", "help");
+    QTemporaryDir bin;
+    const QByteArray opened = QFile::encodeName(bin.path()) + "/opened";
+    const auto opener = [&](int status) {
+      const QString script = bin.path() + "/xdg-open";
+      QFile::remove(script);
+      QFile f(script);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("#!/bin/sh\nprintf %s \"$1\" > \"" + opened + "\"\nexit " + QByteArray::number(status) + "\n");
+      f.close();
+      QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+      QFile::remove(QFile::decodeName(opened));
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+    QStringList messages;
+    QTimer answer;  // answers every message box as it comes
+    connect(&answer, &QTimer::timeout, [&messages] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages << box->text();
+        box->accept();
+      }
+    });
+    answer.start(10);
+
+    opener(0);
+    t.F->btnHelpClick();
+    QTRY_COMPARE(FileBytes(opened), t.F->ProgramDir + "KIVO.HLP");
+    QTRY_COMPARE(ChildProcesses(), 0);
+    opener(1);
+    t.F->btnHelpClick();
+    QTRY_COMPARE(messages, QStringList{"Cannot open the help file KIVO.HLP."});
+    QCOMPARE(FileBytes(opened), t.F->ProgramDir + "KIVO.HLP");
+    QTRY_COMPARE(ChildProcesses(), 0);
+    QCOMPARE(t.F->lblInfo1->text(), QString("Kivo 3.4"));
   }
 
   void sampleBooksGiveNames() {
