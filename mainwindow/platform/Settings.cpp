@@ -2,7 +2,31 @@
 
 #include <QSettings>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#endif
+
 namespace kivo::platform {
+
+#ifndef Q_OS_WIN
+namespace {
+// The INI file and the lock file beside it are opened by QSettings in ways that wait: a named
+// pipe at either name would hold the start (or the end) of the run for good. Anything but a
+// regular file there leaves the key closed: the defaults are used and nothing is written.
+bool SettingsFilesUsable(const QString& name) {
+  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    for (const QString& file : {dir + "/" + name + ".ini", dir + "/" + name + ".ini.lock"}) {
+      struct stat st {};
+      if (stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+#endif
 
 TRegistry::TRegistry() = default;
 TRegistry::~TRegistry() { CloseKey(); }
@@ -14,6 +38,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
 #else
   // "Software\Kivo" becomes the file Kivo.ini in the user's configuration folder.
   QString name = key.section('\\', -1);
+  if (!SettingsFilesUsable(name)) return false;
   Store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, name);
 #endif
   (void)canCreate;  // QSettings creates the key on its first write

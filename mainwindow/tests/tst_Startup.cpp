@@ -2,6 +2,7 @@
 // outline and place of both windows, the drag strips and the emblem spot.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include "TestSupport.h"
 #include "platform/Screen.h"
@@ -147,6 +148,30 @@ class TStartupTest : public QObject {
     QCOMPARE(ReadSetting("Extra_Lines").toInt(), desc);
     QCOMPARE(ReadSetting("List_Size").toString(), page);
     QVERIFY(QFileInfo(SettingsFile()).absoluteFilePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+  }
+
+  // A named pipe in the place of the settings file or of its lock file: the window starts
+  // with the defaults, waits for nothing and leaves the pipe alone when it ends.
+  void settingsThatAreNoRegularFile_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("settings file") << "";
+    QTest::newRow("its lock file") << ".lock";
+  }
+  void settingsThatAreNoRegularFile() {
+    QFETCH(QString, suffix);
+    WriteSetting("List_Size", 7);
+    const QByteArray pipe = MakePipe(QFile::encodeName(SettingsFile() + suffix));
+    const auto remove = qScopeGuard([&pipe] { QFile::remove(QFile::decodeName(pipe)); });
+    TPipeWatch watch({pipe}, std::chrono::seconds(5));  // frees a start or an end stuck on the pipe
+    TProgramFolder dir;
+    {
+      TForms forms(dir.Path());
+      QCOMPARE(forms.Main->ebxPageSize->text(), QString("100"));
+      QCOMPARE(forms.Main->cmbSystem->currentIndex(), 1);
+      forms.Main->ebxPageSize->setText("300");
+    }
+    QVERIFY2(!watch.Stop(), "the settings waited on a named pipe");
+    QVERIFY(QFileInfo(QFile::decodeName(pipe)).exists() && !QFileInfo(QFile::decodeName(pipe)).isFile());
   }
 
   void pageSizeThatIsNoNumberIsWrittenAs50() {
