@@ -76,6 +76,20 @@ class TGenerateTest : public QObject {
     QCOMPARE(t.F->lbxHistory->NameBytes(1), name);
   }
 
+  // A named pipe at the log's name: the name comes all the same, nothing waits, and the log
+  // window shows that there is no log.
+  void oneNameWithANamedPipeAsTheLog() {
+    TLoaded t;
+    const QByteArray pipe = t.Dir.MakePipe("!kvo_log.txt");
+    TPipeWatch watch({pipe}, std::chrono::seconds(5));  // frees a writer or reader stuck on the pipe
+    t.Forms->Log->mmoLogText->setPlainText("old text");
+    t.F->btnNextClick();
+    QVERIFY2(!watch.Stop(), "the log waited on a named pipe");
+    QVERIFY(!t.F->lblName->Bytes().isEmpty());
+    QCOMPARE(t.F->lbxHistory->count(), 1);
+    QCOMPARE(t.Forms->Log->mmoLogText->toPlainText(), QString());
+  }
+
   void logShowsItsBeginningOnly() {
     TLoaded t;
     t.Dir.Write("!kvo_log.txt", QByteArray(20000, 'x') + "tail");
