@@ -49,7 +49,7 @@ double Median(std::vector<double> v) {
 double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 // The event loop run for `ms` with a 10 ms timer: its longest gap between two ticks, and
-// when (from the start) the last gap over 20 ms ended, i.e. when the loop became idle.
+// when (from the start) the last gap over 50 ms ended, i.e. when the loop became idle.
 struct TLoopRun {
   double LongestGap = 0;
   double BusyUntil = 0;
@@ -64,7 +64,7 @@ TLoopRun RunLoop(int ms) {
     const qint64 now = clock.nsecsElapsed();
     const double gap = (now - last) / 1e6;
     run.LongestGap = std::max(run.LongestGap, gap);
-    if (gap > 20) run.BusyUntil = now / 1e6;
+    if (gap > 50) run.BusyUntil = now / 1e6;
     last = now;
   };
   QTimer timer;
