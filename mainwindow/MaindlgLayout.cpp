@@ -221,6 +221,7 @@ void TForm1::CreateLayout() {
     (*fits[i])->setFont(Tahoma8());
   }
   rbtFit0->setChecked(true);
+  TabToCheckedButton({rbtFit0, rbtFit1, rbtFit2, rbtFit3});
   Label2 = AutoLabel(g, "Label2", 158, 12, "&Fit lvl", rbtFit0);
   cbxAutoOptions = Check(g, "cbxAutoOptions", {12, 78, 113, 17}, "Automatic options");
   cbxAutoOptions->setChecked(true);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <algorithm>
 
 #include "LoadedForm.h"
@@ -297,6 +298,39 @@ class TKeysTest : public QObject {
     QCOMPARE(f->cmbBook->currentText(), QString("Beta"));
     QVERIFY(!f->cmbChapter->isEnabled());
     QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+  }
+
+  // Tab enters the Fit group at its checked button and leaves it at the next Tab; the arrows
+  // move within the group, and the Tab stop follows the check.
+  void tabEntersTheFitGroupAtItsCheckedButton() {
+    TKeys t;  // the chapter's FIT:2 checked "2"
+    TForm1* f = t.F;
+    f->btnOptionsClick();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(f->rbtFit2->isChecked());
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+      QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+      return QApplication::focusWidget();
+    };
+    f->cbxSuffix->setFocus();
+    QCOMPARE(press(Qt::Key_Tab), f->rbtFit2);
+    QCOMPARE(press(Qt::Key_Tab), f->cbxAutoOptions);
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), f->rbtFit2);
+    QCOMPARE(press(Qt::Key_Up), f->rbtFit1);
+    QVERIFY(f->rbtFit1->isChecked());
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), f->cbxSuffix);
+    QCOMPARE(press(Qt::Key_Tab), f->rbtFit1);
+    // Alt+F puts the focus on "0" without checking it; the group is entered at "1" again.
+    QTest::keyClick(f, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f->rbtFit0);
+    QVERIFY(f->rbtFit1->isChecked());
+    QCOMPARE(press(Qt::Key_Tab), f->cbxAutoOptions);
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), f->rbtFit1);
+    // A chapter's fit level checked by the program moves the Tab stop too.
+    f->rbtFit3->setChecked(true);
+    f->cbxSuffix->setFocus();
+    QCOMPARE(press(Qt::Key_Tab), f->rbtFit3);
   }
 
   void lettersSelectNothingInTheLists() {
