@@ -300,6 +300,102 @@ class TKeysTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), f->cmbBook);
   }
 
+  // In the collapsed window the focus never rests on a control below its edge: not by Tab
+  // or Shift+Tab, not by a label's Alt+letter, not by staying where it was when the window
+  // collapsed (by the key, by the button); expanded, the options area is reachable again.
+  void collapsedWindowKeepsTheFocusInSight() {
+    TKeys t;  // names in the list, entry 0 current
+    TForm1* f = t.F;
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QStringList outOfSight;
+    const auto focus = [&] {
+      QWidget* w = QApplication::focusWidget();
+      if (!w || !w->isVisible() || !f->rect().contains(QRect(w->mapTo(f, QPoint(0, 0)), w->size())))
+        outOfSight << (w ? w->objectName() : QString("no focus"));
+      return w;
+    };
+    // Both ways round the whole Tab chain, from the book list.
+    const auto walk = [&] {
+      QStringList reached;
+      for (Qt::KeyboardModifiers way : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        f->cmbBook->setFocus();
+        for (int i = 0; i < 20; ++i) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, way);
+          if (QWidget* w = focus()) reached << w->objectName();
+        }
+      }
+      reached.sort();
+      reached.removeDuplicates();
+      return reached;
+    };
+    const QStringList lists = {"cmbBook", "cmbChapter"};
+    QVERIFY(!f->OptionsExpanded);  // as the window started
+    QCOMPARE(walk(), lists);
+    for (Qt::Key letter : {Qt::Key_S, Qt::Key_R, Qt::Key_L, Qt::Key_F}) {
+      QTest::keyClick(f, letter, Qt::AltModifier);
+      focus();
+    }
+    QCOMPARE(outOfSight, QStringList());
+
+    QTest::keyClick(f->cmbChapter, Qt::Key_Down, kCtrl);
+    QVERIFY(f->OptionsExpanded);
+    QStringList options = lists;
+    for (QWidget* w : std::initializer_list<QWidget*>{f->lbxHistory, f->ebxPageSize, f->cmbSystem, f->cmbDesc,
+                                                     f->cmbInitLetter, f->cbxStatistical, f->cbxStructural,
+                                                     f->cbxPrefix, f->cbxSuffix, f->rbtFit2, f->cbxAutoOptions})
+      options << w->objectName();
+    options.sort();
+    QCOMPARE(walk(), options);
+
+    // Collapsing by the button and by the key moves the focus out of the options area.
+    f->ebxPageSize->setFocus();
+    QTest::mouseClick(f->btnOptions, Qt::LeftButton);
+    QVERIFY(!f->OptionsExpanded);
+    QCOMPARE(focus(), f->cmbChapter);
+    QTest::mouseClick(f->btnOptions, Qt::LeftButton);
+    QVERIFY(f->OptionsExpanded);
+    f->lbxHistory->setFocus();
+    QCOMPARE(focus(), f->lbxHistory);
+    QTest::keyClick(f->lbxHistory, Qt::Key_Up, kCtrl);
+    QVERIFY(!f->OptionsExpanded);
+    QCOMPARE(focus(), f->cmbChapter);
+    // Down and Space no longer move or check an entry out of sight.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f->lbxHistory->currentRow(), 0);
+    QCOMPARE(t.TrueCheckedCount(), 0);
+    QCOMPARE(f->CheckedCount, 0);
+    QCOMPARE(outOfSight, QStringList());
+  }
+
+  // A user who picks a book and a chapter with the keys and then tabs on and types a number
+  // changes no page size unseen: the page has the size shown when the window expanded last.
+  void typingAfterTheListsChangesNoHiddenPageSize() {
+    TProgramFolder dir;
+    dir.Write("a/book.dat", "Alpha\r\n");
+    dir.Write("a/x.kvo", ChapterText("X"));
+    {
+      TForms forms(dir.Path());
+      TForm1* f = forms.Main;
+      f->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f));
+      QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+      QTest::keyClick(f->cmbBook, Qt::Key_Down);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), f->cmbChapter);
+      QTest::keyClick(f->cmbChapter, Qt::Key_Down);
+      QVERIFY(f->Chapter->Loaded);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::mouseClick(f->btnStorePage, Qt::LeftButton);
+      QCOMPARE(f->lbxHistory->count(), 100);
+      QCOMPARE(f->ebxPageSize->text(), QString("100"));
+    }
+    QCOMPARE(ReadSetting("List_Size").toInt(), 100);
+  }
+
   // Tab enters the Fit group at its checked button and leaves it at the next Tab; the arrows
   // move within the group, and the Tab stop follows the check.
   void tabEntersTheFitGroupAtItsCheckedButton() {
