@@ -80,7 +80,7 @@ TLoopRun RunLoop(int ms) {
 }
 
 // A program folder of 10 000 chapter files, opened as the program folder (the current
-// directory, as at a normal start): how long the window stays busy after it shows, and the
+// directory, as at a normal start): how long from start-up until the event loop is idle, and the
 // longest stall of its event loop after a file appears in the folder, after the first single
 // name creates the log and after a chapter load writes a compiled chapter; then the same with
 // the save dialog shown on that folder.
@@ -101,8 +101,8 @@ void LargeProgramFolder() {
     auto* form = new TForm1;
     auto* logForm = new TForm2;
     construct.push_back(t.nsecsElapsed() / 1e6);
-    TLoopRun run = RunLoop(4000);
-    busy.push_back(run.BusyUntil);
+    const TLoopRun run = RunLoop(4000);
+    busy.push_back(construct.back() + run.BusyUntil);
     busyGap.push_back(run.LongestGap);
 
     Write(dir.path() + QString("/appeared%1.txt").arg(round), "a file of its own");
@@ -148,8 +148,8 @@ void LargeProgramFolder() {
 
   std::printf("program folder of %d chapter files, %d rounds (median, max):\n", kFiles, kRounds);
   std::printf("  start-up (constructor, scans included): %.0f ms, %.0f ms\n", Median(construct), Max(construct));
-  std::printf("  event loop busy after the window shows: %.0f ms, %.0f ms (longest stall %.0f ms)\n", Median(busy),
-              Max(busy), Max(busyGap));
+  std::printf("  from start-up to an idle event loop: %.0f ms, %.0f ms (longest stall after start-up %.0f ms)\n",
+              Median(busy), Max(busy), Max(busyGap));
   const auto stall = [](const char* what, const std::vector<double>& v) {
     std::printf("  longest stall %s: %.0f ms, %.0f ms (target 100 ms, ratio %.2f)\n", what, Median(v), Max(v),
                 Max(v) / 100.0);

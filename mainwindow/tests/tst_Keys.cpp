@@ -46,6 +46,22 @@ struct TKeys : TLoadedForm {
   }
 };
 
+// A fresh start on a book "Alpha" of one chapter and a book "Beta" of none, the window active.
+struct TFreshStart {
+  TProgramFolder Dir;
+  std::unique_ptr<TForms> Forms;
+  TForm1* F = nullptr;
+
+  TFreshStart() {
+    Dir.Write("a/book.dat", "Alpha\r\n");
+    Dir.Write("a/x.kvo", ChapterText("X"));
+    Dir.Write("b/book.dat", "Beta\r\n");
+    Forms = std::make_unique<TForms>(Dir.Path());
+    F = Forms->Main;
+    F->activateWindow();
+  }
+};
+
 }  // namespace
 
 class TKeysTest : public QObject {
@@ -270,13 +286,8 @@ class TKeysTest : public QObject {
   // A book or chapter chosen from the keyboard leaves the focus on its list, never in the
   // page-size field out of sight below the collapsed window; so does a page of names.
   void focusStaysOnTheListWhileWorkRuns() {
-    TProgramFolder dir;
-    dir.Write("a/book.dat", "Alpha\r\n");
-    dir.Write("a/x.kvo", ChapterText("X"));
-    dir.Write("b/book.dat", "Beta\r\n");
-    TForms forms(dir.Path());
-    TForm1* f = forms.Main;
-    f->activateWindow();
+    TFreshStart t;
+    TForm1* f = t.F;
     QVERIFY(QTest::qWaitForWindowActive(f));
     QCOMPARE(QApplication::focusWidget(), f->cmbBook);
     QTest::keyClick(f->cmbBook, Qt::Key_Down);
@@ -372,27 +383,22 @@ class TKeysTest : public QObject {
   // A user who picks a book and a chapter with the keys and then tabs on and types a number
   // changes no page size unseen: the page has the size shown when the window expanded last.
   void typingAfterTheListsChangesNoHiddenPageSize() {
-    TProgramFolder dir;
-    dir.Write("a/book.dat", "Alpha\r\n");
-    dir.Write("a/x.kvo", ChapterText("X"));
-    {
-      TForms forms(dir.Path());
-      TForm1* f = forms.Main;
-      f->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(f));
-      QCOMPARE(QApplication::focusWidget(), f->cmbBook);
-      QTest::keyClick(f->cmbBook, Qt::Key_Down);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), f->cmbChapter);
-      QTest::keyClick(f->cmbChapter, Qt::Key_Down);
-      QVERIFY(f->Chapter->Loaded);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QTest::mouseClick(f->btnStorePage, Qt::LeftButton);
-      QCOMPARE(f->lbxHistory->count(), 100);
-      QCOMPARE(f->ebxPageSize->text(), QString("100"));
-    }
+    TFreshStart t;
+    TForm1* f = t.F;
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+    QTest::keyClick(f->cmbBook, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->cmbChapter);
+    QTest::keyClick(f->cmbChapter, Qt::Key_Down);
+    QVERIFY(f->Chapter->Loaded);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::mouseClick(f->btnStorePage, Qt::LeftButton);
+    QCOMPARE(f->lbxHistory->count(), 100);
+    QCOMPARE(f->ebxPageSize->text(), QString("100"));
+    t.Forms.reset();  // shut-down writes the settings
     QCOMPARE(ReadSetting("List_Size").toInt(), 100);
   }
 
