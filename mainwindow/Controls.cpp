@@ -43,6 +43,44 @@ void FitTexts(QWidget* control, const QStringList& texts) {
   control->setFont(font);
 }
 
+namespace {
+// Keeps the group's one Tab stop on its checked button: after each check change, and each
+// time the focus leaves a button of the group (a button takes the Tab stop when it gets the
+// focus, checked or not, e.g. through its label's Alt+letter).
+class TCheckedTabStop final : public QObject {
+ public:
+  TCheckedTabStop(QObject* parent, std::vector<QAbstractButton*> group) : QObject(parent), Group(std::move(group)) {
+    for (QAbstractButton* b : Group) {
+      b->installEventFilter(this);
+      connect(b, &QAbstractButton::toggled, this, [this] { Place(); });
+    }
+    Place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // (A button that loses the focus while it is destroyed is no button any more.)
+    if (event->type() == QEvent::FocusOut && qobject_cast<QAbstractButton*>(watched)) Place();
+    return false;
+  }
+
+ private:
+  void Place() {
+    const bool anyChecked = std::any_of(Group.begin(), Group.end(), [](QAbstractButton* b) { return b->isChecked(); });
+    for (QAbstractButton* b : Group) {
+      const bool stop = anyChecked ? b->isChecked() : b == Group.front();
+      b->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  }
+
+  std::vector<QAbstractButton*> Group;
+};
+}  // namespace
+
+void TabToCheckedButton(const std::vector<QAbstractButton*>& group) {
+  if (!group.empty()) new TCheckedTabStop(group.front(), group);
+}
+
 void SetHint(QWidget* control, const QString& hint) { control->setProperty("kivoHint", hint); }
 QString HintOf(const QWidget* control) { return control->property("kivoHint").toString(); }
 

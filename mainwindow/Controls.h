@@ -23,6 +23,11 @@ void FitTexts(QWidget* control, const QStringList& texts);
 // That room in pixels.
 int TextRoom(const QWidget* control);
 
+// Tab enters a group of radio buttons at its checked button (at its first when none is
+// checked), as everywhere on the desktop; the arrow keys move within the group. Qt on its own
+// enters it at the button that last had the focus, or at its first.
+void TabToCheckedButton(const std::vector<QAbstractButton*>& group);
+
 // Hints never pop up; they are kept on the control and shown in the status line.
 void SetHint(QWidget* control, const QString& hint);
 QString HintOf(const QWidget* control);

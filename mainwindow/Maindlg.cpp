@@ -142,6 +142,19 @@ void TForm1::btnOptionsClick(QObject*) {
   btnOptions->setIcon(imlOptions.Images[OptionsExpanded ? 0 : 1]);
   SetHint(btnOptions, OptionsExpanded ? "Expand" : "Collapse");
   OptionsExpanded = !OptionsExpanded;
+  // Below the collapsed height nothing may take the focus, by Tab, by a label's Alt+letter
+  // or by keeping it: the options area is hidden with that part of the window. The focus
+  // leaves it as Shift+Tab would, for the chapter or the book list, else for the window.
+  if (!OptionsExpanded && pnlHistory->isAncestorOf(focusWidget())) {
+    QWidget* to = this;
+    for (QWidget* list : {static_cast<QWidget*>(cmbChapter), static_cast<QWidget*>(cmbBook)})
+      if (list->isEnabled() && list->isVisible()) {
+        to = list;
+        break;
+      }
+    to->setFocus(Qt::OtherFocusReason);
+  }
+  pnlHistory->setVisible(OptionsExpanded);
 }
 
 void TForm1::SpeedButton1Click(QObject*) { close(); }

@@ -28,7 +28,6 @@
 #include "SaveDialog.h"
 
 class QCheckBox;
-class QFileDialog;
 class QFrame;
 class QLineEdit;
 class QRadioButton;
@@ -80,7 +79,7 @@ class TForm1 : public QWidget {
   kivo::TComboBox* cmbChapter = nullptr;
   QFrame* pnlGaugeHolder = nullptr;
   kivo::TGauge* ggeProgress = nullptr;
-  QFileDialog* dlgSave = nullptr;
+  kivo::TSaveDialogBox dlgSave{this};  // exists only while a save uses it
   kivo::TImageList imlOptions;
   // inside pnlHistory
   kivo::TSpeedButton* btnSave = nullptr;

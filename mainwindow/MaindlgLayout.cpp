@@ -1,7 +1,6 @@
 // The layout "TFORM1": every control under its name, with its bounds, texts, fonts,
 // colours, initial state, tab order and event bindings.
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -170,11 +169,7 @@ void TForm1::CreateLayout() {
   pnlGaugeHolder->hide();
   ggeProgress = Place<TGauge>(pnlGaugeHolder, "ggeProgress", 1, 1, 300, 8);
 
-  dlgSave = new QFileDialog(this, "Save Names");
-  dlgSave->setObjectName("dlgSave");
-  dlgSave->setAcceptMode(QFileDialog::AcceptSave);
-  dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
-  dlgSave->setNameFilters({"Rich Text Format (*.rtf)", "Plain text (*.txt)"});
+  // dlgSave is made when a save needs it (TSaveDialogBox).
 
   imlOptions.Size = QSize(16, 16);
   imlOptions.Images = {GlyphIcon(TGlyph::ArrowDown), GlyphIcon(TGlyph::ArrowUp)};
@@ -226,6 +221,7 @@ void TForm1::CreateLayout() {
     (*fits[i])->setFont(Tahoma8());
   }
   rbtFit0->setChecked(true);
+  TabToCheckedButton({rbtFit0, rbtFit1, rbtFit2, rbtFit3});
   Label2 = AutoLabel(g, "Label2", 158, 12, "&Fit lvl", rbtFit0);
   cbxAutoOptions = Check(g, "cbxAutoOptions", {12, 78, 113, 17}, "Automatic options");
   cbxAutoOptions->setChecked(true);

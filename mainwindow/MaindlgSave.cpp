@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include "KivoChapter.h"
 #include "Maindlg.h"
@@ -27,6 +28,7 @@ bool IsExistingFile(const std::string& path) {
 }  // namespace
 
 void TForm1::mniSaveClick(QObject*) {
+  const auto dropDialog = qScopeGuard([this] { dlgSave.Release(); });
   // Choosing the file; a declined overwrite opens the dialog again without a name.
   std::string chosen;  // the dialog's file name, as entered
   std::string path;    // the name written to, with the filter's extension when it had none

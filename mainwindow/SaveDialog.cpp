@@ -3,8 +3,38 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 
 namespace kivo {
+
+QString TFileTypes::type(const QFileInfo& info) const {
+  if (!info.isFile()) return QFileIconProvider::type(info);  // folders and the like: no file read
+  const QString extension = info.suffix().toLower();
+  if (extension.isEmpty()) return QStringLiteral("File");
+  const QMutexLocker locked(&Lock);
+  auto known = ByExtension.constFind(extension);
+  if (known == ByExtension.constEnd()) {
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile("name." + extension, QMimeDatabase::MatchExtension);
+    QString text = extension.toUpper() + " File";
+    if (!mime.isDefault()) text = mime.comment().isEmpty() ? mime.name() : mime.comment();
+    known = ByExtension.insert(extension, text);
+  }
+  return *known;
+}
+
+QFileDialog& TSaveDialogBox::operator*() {
+  if (!Dialog) {
+    Dialog = new QFileDialog(Owner, "Save Names");
+    Dialog->setObjectName("dlgSave");
+    Dialog->setAcceptMode(QFileDialog::AcceptSave);
+    Dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    Dialog->setNameFilters({"Rich Text Format (*.rtf)", "Plain text (*.txt)"});
+    Dialog->setIconProvider(Types.get());
+  }
+  return *Dialog;
+}
+
+void TSaveDialogBox::Release() { delete Dialog; }
 
 TSaveDialogAnswer RunSaveDialog(QFileDialog& dialog, const TSaveDialogRequest& request) {
   dialog.setDirectory(request.InitialDir);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <algorithm>
 
 #include "LoadedForm.h"
@@ -42,6 +43,22 @@ struct TKeys : TLoadedForm {
     TKeyProbe probe(F->ebxPageSize);
     QTest::keyClick(F->ebxPageSize, Qt::Key(key), modifiers);
     return std::find(probe.Keys.begin(), probe.Keys.end(), key) != probe.Keys.end();
+  }
+};
+
+// A fresh start on a book "Alpha" of one chapter and a book "Beta" of none, the window active.
+struct TFreshStart {
+  TProgramFolder Dir;
+  std::unique_ptr<TForms> Forms;
+  TForm1* F = nullptr;
+
+  TFreshStart() {
+    Dir.Write("a/book.dat", "Alpha\r\n");
+    Dir.Write("a/x.kvo", ChapterText("X"));
+    Dir.Write("b/book.dat", "Beta\r\n");
+    Forms = std::make_unique<TForms>(Dir.Path());
+    F = Forms->Main;
+    F->activateWindow();
   }
 };
 
@@ -269,13 +286,8 @@ class TKeysTest : public QObject {
   // A book or chapter chosen from the keyboard leaves the focus on its list, never in the
   // page-size field out of sight below the collapsed window; so does a page of names.
   void focusStaysOnTheListWhileWorkRuns() {
-    TProgramFolder dir;
-    dir.Write("a/book.dat", "Alpha\r\n");
-    dir.Write("a/x.kvo", ChapterText("X"));
-    dir.Write("b/book.dat", "Beta\r\n");
-    TForms forms(dir.Path());
-    TForm1* f = forms.Main;
-    f->activateWindow();
+    TFreshStart t;
+    TForm1* f = t.F;
     QVERIFY(QTest::qWaitForWindowActive(f));
     QCOMPARE(QApplication::focusWidget(), f->cmbBook);
     QTest::keyClick(f->cmbBook, Qt::Key_Down);
@@ -297,6 +309,130 @@ class TKeysTest : public QObject {
     QCOMPARE(f->cmbBook->currentText(), QString("Beta"));
     QVERIFY(!f->cmbChapter->isEnabled());
     QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+  }
+
+  // In the collapsed window the focus never rests on a control below its edge: not by Tab
+  // or Shift+Tab, not by a label's Alt+letter, not by staying where it was when the window
+  // collapsed (by the key, by the button); expanded, the options area is reachable again.
+  void collapsedWindowKeepsTheFocusInSight() {
+    TKeys t;  // names in the list, entry 0 current
+    TForm1* f = t.F;
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QStringList outOfSight;
+    const auto focus = [&] {
+      QWidget* w = QApplication::focusWidget();
+      if (!w || !w->isVisible() || !f->rect().contains(QRect(w->mapTo(f, QPoint(0, 0)), w->size())))
+        outOfSight << (w ? w->objectName() : QString("no focus"));
+      return w;
+    };
+    // Both ways round the whole Tab chain, from the book list.
+    const auto walk = [&] {
+      QStringList reached;
+      for (Qt::KeyboardModifiers way : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        f->cmbBook->setFocus();
+        for (int i = 0; i < 20; ++i) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, way);
+          if (QWidget* w = focus()) reached << w->objectName();
+        }
+      }
+      reached.sort();
+      reached.removeDuplicates();
+      return reached;
+    };
+    const QStringList lists = {"cmbBook", "cmbChapter"};
+    QVERIFY(!f->OptionsExpanded);  // as the window started
+    QCOMPARE(walk(), lists);
+    for (Qt::Key letter : {Qt::Key_S, Qt::Key_R, Qt::Key_L, Qt::Key_F}) {
+      QTest::keyClick(f, letter, Qt::AltModifier);
+      focus();
+    }
+    QCOMPARE(outOfSight, QStringList());
+
+    QTest::keyClick(f->cmbChapter, Qt::Key_Down, kCtrl);
+    QVERIFY(f->OptionsExpanded);
+    QStringList options = lists;
+    for (QWidget* w : std::initializer_list<QWidget*>{f->lbxHistory, f->ebxPageSize, f->cmbSystem, f->cmbDesc,
+                                                     f->cmbInitLetter, f->cbxStatistical, f->cbxStructural,
+                                                     f->cbxPrefix, f->cbxSuffix, f->rbtFit2, f->cbxAutoOptions})
+      options << w->objectName();
+    options.sort();
+    QCOMPARE(walk(), options);
+
+    // Collapsing by the button and by the key moves the focus out of the options area.
+    f->ebxPageSize->setFocus();
+    QTest::mouseClick(f->btnOptions, Qt::LeftButton);
+    QVERIFY(!f->OptionsExpanded);
+    QCOMPARE(focus(), f->cmbChapter);
+    QTest::mouseClick(f->btnOptions, Qt::LeftButton);
+    QVERIFY(f->OptionsExpanded);
+    f->lbxHistory->setFocus();
+    QCOMPARE(focus(), f->lbxHistory);
+    QTest::keyClick(f->lbxHistory, Qt::Key_Up, kCtrl);
+    QVERIFY(!f->OptionsExpanded);
+    QCOMPARE(focus(), f->cmbChapter);
+    // Down and Space no longer move or check an entry out of sight.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f->lbxHistory->currentRow(), 0);
+    QCOMPARE(t.TrueCheckedCount(), 0);
+    QCOMPARE(f->CheckedCount, 0);
+    QCOMPARE(outOfSight, QStringList());
+  }
+
+  // A user who picks a book and a chapter with the keys and then tabs on and types a number
+  // changes no page size unseen: the page has the size shown when the window expanded last.
+  void typingAfterTheListsChangesNoHiddenPageSize() {
+    TFreshStart t;
+    TForm1* f = t.F;
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QCOMPARE(QApplication::focusWidget(), f->cmbBook);
+    QTest::keyClick(f->cmbBook, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->cmbChapter);
+    QTest::keyClick(f->cmbChapter, Qt::Key_Down);
+    QVERIFY(f->Chapter->Loaded);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::mouseClick(f->btnStorePage, Qt::LeftButton);
+    QCOMPARE(f->lbxHistory->count(), 100);
+    QCOMPARE(f->ebxPageSize->text(), QString("100"));
+    t.Forms.reset();  // shut-down writes the settings
+    QCOMPARE(ReadSetting("List_Size").toInt(), 100);
+  }
+
+  // Tab enters the Fit group at its checked button and leaves it at the next Tab; the arrows
+  // move within the group, and the Tab stop follows the check.
+  void tabEntersTheFitGroupAtItsCheckedButton() {
+    TKeys t;  // the chapter's FIT:2 checked "2"
+    TForm1* f = t.F;
+    f->btnOptionsClick();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(f->rbtFit2->isChecked());
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+      QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+      return QApplication::focusWidget();
+    };
+    f->cbxSuffix->setFocus();
+    QCOMPARE(press(Qt::Key_Tab), f->rbtFit2);
+    QCOMPARE(press(Qt::Key_Tab), f->cbxAutoOptions);
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), f->rbtFit2);
+    QCOMPARE(press(Qt::Key_Up), f->rbtFit1);
+    QVERIFY(f->rbtFit1->isChecked());
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), f->cbxSuffix);
+    QCOMPARE(press(Qt::Key_Tab), f->rbtFit1);
+    // Alt+F puts the focus on "0" without checking it; the group is entered at "1" again.
+    QTest::keyClick(f, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f->rbtFit0);
+    QVERIFY(f->rbtFit1->isChecked());
+    QCOMPARE(press(Qt::Key_Tab), f->cbxAutoOptions);
+    QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), f->rbtFit1);
+    // A chapter's fit level checked by the program moves the Tab stop too.
+    f->rbtFit3->setChecked(true);
+    f->cbxSuffix->setFocus();
+    QCOMPARE(press(Qt::Key_Tab), f->rbtFit3);
   }
 
   void lettersSelectNothingInTheLists() {

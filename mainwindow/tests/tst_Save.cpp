@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
@@ -243,6 +246,52 @@ class TSaveTest : public QObject {
     QCOMPARE(t.Script.Requests[1].FilterIndex, 2);
     QCOMPARE(t.Script.Requests[1].FileName, t.OutPath("first"));
     QCOMPARE(t.Script.Requests[1].InitialDir, t.Out.path());
+  }
+
+  // The save dialog exists only while a save runs: a file dialog's folder model reads the
+  // folder on the user-interface thread whenever a file appears there, hidden or not.
+  void theDialogExistsOnlyWhileASaveRuns() {
+    TSaving t;
+    const auto dialogs = [&t] {
+      return t.F->findChildren<QFileDialog*>().size() + t.F->findChildren<QFileSystemModel*>().size();
+    };
+    QCOMPARE(dialogs(), 0);
+    t.F->btnNextClick();  // the first name writes the log into the program folder
+    QCOMPARE(dialogs(), 0);
+    t.AddAandB();
+    t.Write("names.txt", "old");
+    std::vector<QFileDialog*> used;
+    QStringList titles;
+    t.F->SaveDialog.Run = [&](QFileDialog& dialog, const TSaveDialogRequest&) {
+      used.push_back(&dialog);
+      titles << dialog.windowTitle() << dialog.nameFilters().join('|');
+      if (t.F->findChild<QFileDialog*>("dlgSave") != &dialog) titles << "not the window's dlgSave";
+      return used.size() == 1 ? TSaveDialogAnswer{true, t.OutPath("names.txt"), 2} : TSaveDialogAnswer{};
+    };
+    t.F->mniSaveClick();  // the overwrite is declined (the script's prompt), the dialog opens again
+    QCOMPARE(used.size(), size_t(2));
+    QCOMPARE(used[0], used[1]);  // one dialog for the whole command
+    const QStringList asked = {"Save Names", "Rich Text Format (*.rtf)|Plain text (*.txt)"};
+    QCOMPARE(titles, asked + asked);
+    QCOMPARE(dialogs(), 0);
+  }
+
+  // The dialog types a file by its extension, never by what the file holds.
+  void theDialogTypesFilesByTheirExtension() {
+    TSaving t;
+    t.Write("a.kvo", "{\\rtf1\\ansi a chapter that looks like RTF}");
+    t.Write("b.KVO", "%PDF-1.4 a chapter that looks like PDF");
+    t.Write("c.rtf", "plain words");
+    t.Write("noextension", "{\\rtf1\\ansi}");
+    QDir(t.Out.path()).mkdir("folder.kvo");
+    const QAbstractFileIconProvider* types = t.F->dlgSave->iconProvider();
+    QVERIFY(types);
+    const auto type = [&](const QString& name) { return types->type(QFileInfo(t.OutPath(name))); };
+    QCOMPARE(type("a.kvo"), QString("KVO File"));
+    QCOMPARE(type("b.KVO"), QString("KVO File"));
+    QCOMPARE(type("c.rtf"), QMimeDatabase().mimeTypeForName("text/rtf").comment());
+    QCOMPARE(type("noextension"), QString("File"));
+    QCOMPARE(type("folder.kvo"), QFileIconProvider().type(QFileInfo(t.OutPath("folder.kvo"))));
   }
 
   void aFileThatCannotBeCreated() {
