@@ -4,6 +4,7 @@
 
 #include "platform/Image.h"
 #include "platform/Inet.h"
+#include "platform/Placement.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
@@ -34,6 +35,8 @@ public:
     QString RutaParche;
     bool DescargaTerminada = false;
     bool DescargaFallida = false;
+    // What the patches applied so far replaced, being removed meanwhile.
+    OldFiles ArchivosReemplazados;
 
     void Form_Load();
     void Form_MouseMove();
