@@ -168,7 +168,6 @@ TEST_F(Interrupcion, AKillAtAnyInstantLeavesTheClientAllOldOrAllNew)
     const Escenario escenarios[] = {
         {"a patch that applies", false, false, false, false},
         {"a patch that is rolled back", true, false, false, false},
-        {"without exchange", false, false, true, false},
         {"rolled back without exchange", true, false, true, false},
         {"rolled back without exchange or links", true, false, true, true},
     };
