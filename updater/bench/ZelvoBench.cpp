@@ -14,10 +14,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextEdit>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,9 +57,15 @@ Medida Ejecutar(const std::vector<std::string>& argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const auto inicio = std::chrono::steady_clock::now();
+    // Their warnings (no sound card, offscreen) would bury the figures.
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     Medida m;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int lanzado = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    if (lanzado != 0)
         return m;
     int estado = 0;
     waitpid(pid, &estado, 0);
@@ -92,19 +100,35 @@ int UnaActualizacion(int argc, char** argv)
     Contestador no(QMessageBox::No);
     QElapsedTimer t;
     t.start();
+    // The phases, from the log: the body is on disk at "Descarga iniciada.",
+    // copied into INIT at "Descarga finalizada", extracted and recorded at
+    // the yellow line, which comes just before the question to play.
+    const QStringList lineas{QStringLiteral("Descarga iniciada.\n"), QStringLiteral("Descarga finalizada\n"),
+                             QStringLiteral("Cliente actualizado correctamente.\n")};
+    QList<qint64> fases;
+    QObject::connect(f.form->RichTextBox1, &QTextEdit::textChanged, [&] {
+        if (fases.size() < lineas.size() && f.form->RichTextBox1->toPlainText().endsWith(lineas[fases.size()]))
+            fases << t.elapsed();
+    });
     f.Actualizar();
     QFile salida(QString::fromLocal8Bit(argv[3]));
     salida.open(QIODevice::WriteOnly);
-    salida.write(QByteArray::number(t.elapsed()) + ' ' + QByteArray::number(qlonglong(PicoPropioKib())));
+    QByteArray informe = QByteArray::number(t.elapsed()) + ' ' + QByteArray::number(qlonglong(PicoPropioKib()));
+    for (const qint64 fase : fases)
+        informe += ' ' + QByteArray::number(fase);
+    salida.write(informe);
     return f.finales == 1 ? 0 : 1;
 }
 
+// Best of five: loopback transfers and the page cache vary from run to run.
+constexpr int kRondas = 5;
+
 struct Resultado {
-    double curl = 1e9, zelvo = 1e9;
+    double curl = 1e9, zelvo = 1e9, pregunta = 1e9;
     long picoKib = 0;
 };
 
-// Best of three rounds of curl + unzip against Zelvo, on a fresh client folder
+// The best rounds of curl + unzip against Zelvo, on a fresh client folder
 // or over one that already holds every file of the patch.
 Resultado Comparar(const char* program, const Servidor& servidor, const QString& parche, bool instalado)
 {
@@ -112,7 +136,7 @@ Resultado Comparar(const char* program, const Servidor& servidor, const QString&
     const std::string ca = CertificadosDePrueba().ca.toStdString();
     const std::string zip = parche.toStdString();
     Resultado r;
-    for (int ronda = 0; ronda < 3; ++ronda) {
+    for (int ronda = 0; ronda < kRondas; ++ronda) {
         QTemporaryDir otra;
         const std::string d = otra.path().toStdString();
         if (instalado)
@@ -136,12 +160,16 @@ Resultado Comparar(const char* program, const Servidor& servidor, const QString&
         const QList<QByteArray> cifras = f.readAll().split(' ');
         const double actualizar = cifras.value(0).toDouble() / 1000;
         const long picoKib = cifras.value(1).toLong();
+        const double bajado = cifras.value(2).toDouble() / 1000, copiado = cifras.value(3).toDouble() / 1000,
+                     pregunta = cifras.value(4).toDouble() / 1000;
         r.zelvo = std::min(r.zelvo, z.segundos);
+        r.pregunta = std::min(r.pregunta, pregunta);
         r.picoKib = std::max(r.picoKib, picoKib);
         std::printf("  round %d: curl %.2f s + unzip %.2f s = %.2f s; Zelvo %.2f s as a process, %.2f s from the "
-                    "click (peak %.1f MiB)\n",
-                    ronda + 1, c.segundos, u.segundos, c.segundos + u.segundos, z.segundos, actualizar,
-                    double(picoKib) / 1024);
+                    "click to the question (download %.2f s, copy %.2f s, extraction %.2f s), %.2f s to its end "
+                    "(peak %.1f MiB)\n",
+                    ronda + 1, c.segundos, u.segundos, c.segundos + u.segundos, z.segundos, pregunta, bajado,
+                    copiado - bajado, pregunta - copiado, actualizar, double(picoKib) / 1024);
     }
     return r;
 }
@@ -176,9 +204,11 @@ int main(int argc, char** argv)
             pico = std::max(pico, r.picoKib);
         }
     }
-    std::printf("\n%-40s %14s %8s %7s\n", "best of 3", "curl + unzip", "Zelvo", "ratio");
+    std::printf("\n%-40s %14s %8s %7s %13s\n", "best of 5", "curl + unzip", "Zelvo", "ratio", "to question");
     for (const auto& [caso, r] : tabla)
-        std::printf("%-40s %12.2f s %6.2f s %7.2f\n", caso.c_str(), r.curl, r.zelvo, r.zelvo / r.curl);
+        std::printf("%-40s %12.2f s %6.2f s %7.2f %11.2f s\n", caso.c_str(), r.curl, r.zelvo, r.zelvo / r.curl,
+                    r.pregunta);
+    std::printf("Zelvo: the whole process, start to end; to question: from the click until it asks to play\n");
     std::printf("target: ratio <= 1.0 in every case\n");
     std::printf("Zelvo peak resident memory: %.1f MiB (target < 64 MiB)\n", double(pico) / 1024);
     return 0;
