@@ -158,14 +158,20 @@ bool frmMain::GuardarCuerpo()
     return bien;
 }
 
-QString frmMain::TextoProgreso() const
+// Set for every piece of 1024 bytes: the text is made anew only when its
+// number changes.
+QString frmMain::TextoProgreso()
 {
     const qint64 valor = ProgressBar1->Value();
     const qint64 maximo = ProgressBar1->Max();
-    if (maximo <= 0)
-        return Texto(Textos::ProgresoA) + QString::number(valor / 1024) + Texto(Textos::ProgresoSinTotalB);
-    return Texto(Textos::ProgresoA) + QString::number(PorcentajeCompletado(valor, maximo))
-        + Texto(Textos::ProgresoB);
+    const bool sinTotal = maximo <= 0;
+    const qint64 numero = sinTotal ? valor / 1024 : PorcentajeCompletado(valor, maximo);
+    if (numero != ultimoProgreso.numero || sinTotal != ultimoProgreso.sinTotal || ultimoProgreso.texto.isNull()) {
+        ultimoProgreso = {numero, sinTotal,
+                          Texto(Textos::ProgresoA) + QString::number(numero)
+                              + Texto(sinTotal ? Textos::ProgresoSinTotalB : Textos::ProgresoB)};
+    }
+    return ultimoProgreso.texto;
 }
 
 void frmMain::FallarDescarga(const char* motivo)

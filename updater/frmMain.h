@@ -64,7 +64,7 @@ private:
     bool DetenidoPorImagen();
     void FallarDescarga(const char* motivo);
     bool GuardarCuerpo();
-    QString TextoProgreso() const;
+    QString TextoProgreso();
     QString Ruta(const char* relativa) const;
     QPixmap CargarImagen(const char* relativa);
     void Terminar();
@@ -75,5 +75,10 @@ private:
     QPixmap fondo;
     QSet<QString> imagenesFallidas;
     QString primeraImagenFallida;  // once set, no update runs or goes on
+    struct {
+        qint64 numero = -1;
+        bool sinTotal = false;
+        QString texto;
+    } ultimoProgreso;
 
 };
