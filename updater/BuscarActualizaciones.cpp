@@ -6,11 +6,11 @@
 #include "Textos.h"
 #include "modUnzip.h"
 #include "platform/PlaySound.h"
+#include "platform/ReplaceFile.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,7 +26,7 @@ QString Texto(const char* utf8)
 
 void frmMain::BuscarActualizaciones()
 {
-    BorrarRestos(carpeta);
+    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel));
     Registrar(Texto(Textos::Buscando), 255, 255, 255);
     ReproducirWav(Ruta(Textos::SonidoRevision), SND_FILENAME);
 
@@ -128,41 +128,50 @@ void frmMain::Inet1_StateChanged(short State)
     Image1->setEnabled(false);
 }
 
-// Writes the body to RutaParche piece by piece, moving the bar.
+// Writes the body to RutaParche piece by piece, moving the bar. A file that
+// cannot be written whole is removed (a full disk must not keep a part).
 bool frmMain::GuardarCuerpo()
 {
     QFile archivo(RutaParche);
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    bool bien = true;
     QByteArray chunk = Inet1->GetChunk(1024);
     for (;;) {
         DoEvents();
         if (chunk.isEmpty())
             break;
         if (archivo.write(chunk) != chunk.size()) {
-            archivo.remove();
-            return false;
+            bien = false;
+            break;
         }
         ProgressBar1->SetValue(ProgressBar1->Value() + chunk.size());
         ProgressBar1->SetText(TextoProgreso());
         chunk = Inet1->GetChunk(1024);
     }
-    if (!archivo.flush()) {
-        archivo.remove();
-        return false;
-    }
+    bien = archivo.flush() && bien;
     archivo.close();
-    return true;
+    // close() reports its own failed flush only through error().
+    bien = bien && archivo.error() == QFileDevice::NoError;
+    if (!bien)
+        QFile::remove(RutaParche);
+    return bien;
 }
 
-QString frmMain::TextoProgreso() const
+// Set for every piece of 1024 bytes: the text is made anew only when its
+// number changes.
+QString frmMain::TextoProgreso()
 {
     const qint64 valor = ProgressBar1->Value();
     const qint64 maximo = ProgressBar1->Max();
-    if (maximo <= 0)
-        return Texto(Textos::ProgresoA) + QString::number(valor / 1024) + Texto(Textos::ProgresoSinTotalB);
-    return Texto(Textos::ProgresoA) + QString::number(PorcentajeCompletado(valor, maximo))
-        + Texto(Textos::ProgresoB);
+    const bool sinTotal = maximo <= 0;
+    const qint64 numero = sinTotal ? valor / 1024 : PorcentajeCompletado(valor, maximo);
+    if (numero != ultimoProgreso.numero || sinTotal != ultimoProgreso.sinTotal || ultimoProgreso.texto.isNull()) {
+        ultimoProgreso = {numero, sinTotal,
+                          Texto(Textos::ProgresoA) + QString::number(numero)
+                              + Texto(sinTotal ? Textos::ProgresoSinTotalB : Textos::ProgresoB)};
+    }
+    return ultimoProgreso.texto;
 }
 
 void frmMain::FallarDescarga(const char* motivo)
@@ -191,14 +200,5 @@ std::optional<int16_t> frmMain::LeerNumero(const QString& ruta)
 // any point leaves the old level.
 bool frmMain::GuardarNumero(const QString& ruta, int16_t valor)
 {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray linea = QByteArray::number(valor) + "\r\n";
-    // commit() does not see a failure of its own final flush: flush first.
-    if (archivo.write(linea) != linea.size() || !archivo.flush()) {
-        archivo.cancelWriting();
-        return false;
-    }
-    return archivo.commit();
+    return ReplaceFile(ruta, QByteArray::number(valor) + "\r\n");
 }

@@ -61,6 +61,8 @@ frmMain::frmMain(const QString& programFolder, EndProgram end, QWidget* parent)
 
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->geometry().center() - rect().center());
+    // A run killed while patching may have left the client half-patched.
+    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel));
     Form_Load();
 }
 
@@ -134,6 +136,7 @@ void frmMain::Form_Unload()
 void frmMain::Terminar()
 {
     Inet1->Cancel();  // its temporary body file goes too
+    ArchivosReemplazados.Wait();
     terminar();
 }
 

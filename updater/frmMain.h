@@ -4,6 +4,7 @@
 
 #include "platform/Image.h"
 #include "platform/Inet.h"
+#include "platform/Placement.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Runtime.h"
@@ -34,6 +35,8 @@ public:
     QString RutaParche;
     bool DescargaTerminada = false;
     bool DescargaFallida = false;
+    // What the patches applied so far replaced, being removed meanwhile.
+    OldFiles ArchivosReemplazados;
 
     void Form_Load();
     void Form_MouseMove();
@@ -61,7 +64,7 @@ private:
     bool DetenidoPorImagen();
     void FallarDescarga(const char* motivo);
     bool GuardarCuerpo();
-    QString TextoProgreso() const;
+    QString TextoProgreso();
     QString Ruta(const char* relativa) const;
     QPixmap CargarImagen(const char* relativa);
     void Terminar();
@@ -72,5 +75,10 @@ private:
     QPixmap fondo;
     QSet<QString> imagenesFallidas;
     QString primeraImagenFallida;  // once set, no update runs or goes on
+    struct {
+        qint64 numero = -1;
+        bool sinTotal = false;
+        QString texto;
+    } ultimoProgreso;
 
 };

@@ -2,6 +2,8 @@
 
 #include "Textos.h"
 #include "frmMain.h"
+#include "platform/Placement.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Unzip32.h"
 
 #include <QFile>
@@ -15,7 +17,7 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
     try {
         std::string error;
         return ExtractArchive(QFile::encodeName(archivo).toStdString(), QFile::encodeName(carpeta).toStdString(),
-                              error);
+                              error, &form.ArchivosReemplazados);
     } catch (const std::exception& e) {
         QMessageBox::warning(&form, QString::fromUtf8(Textos::Titulo),
                              QString::fromUtf8(Textos::ErrorUnzip) + QString::fromLocal8Bit(e.what()));
@@ -23,9 +25,13 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
     }
 }
 
-void BorrarRestos(const QString& carpeta)
+void BorrarRestos(const QString& carpeta, const QString& nivel)
 {
-    RemoveStagingLeftovers(QFile::encodeName(carpeta).toStdString());
+    // One that cannot be undone now stays; the extraction tries again and
+    // refuses the patch while it fails.
+    std::string error;
+    RecoverInterrupted(QFile::encodeName(carpeta).toStdString(), error);
+    RemoveReplaceLeftovers(nivel);
 }
 
 void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,

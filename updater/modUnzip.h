@@ -8,10 +8,13 @@ class frmMain;
 // Extracts every member of the archive into the folder (which ends with a
 // separator), recreating its folders and overwriting files. False when the
 // archive could not be extracted whole; then nothing of it has been written.
+// The files it replaced are removed in the background (the form's
+// ArchivosReemplazados).
 bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta);
 
-// Removes what extractions of runs killed part-way left in the folder.
-void BorrarRestos(const QString& carpeta);
+// Undoes and removes what extractions of runs killed part-way left in the
+// folder, and what a run killed while writing the level file left beside it.
+void BorrarRestos(const QString& carpeta, const QString& nivel);
 
 // Appends one formatted line to the form's log panel and sets its caption.
 void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,

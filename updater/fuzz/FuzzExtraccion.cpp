@@ -1,7 +1,8 @@
 // Arbitrary bytes as a patch archive, extracted into a small client folder.
 // On every input: nothing is written outside the target folder, no staging
-// folder stays, no file gets setuid, setgid or sticky; and an archive that is
+// folder of its own stays, no file gets setuid, setgid or sticky; and an archive that is
 // refused leaves the target exactly as it was (names, kinds, modes, bytes).
+#include "platform/Placement.h"
 #include "platform/Unzip32.h"
 
 #include <zip.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -130,6 +132,24 @@ bool Extraible(const std::string& archivo)
     return n <= kMiembrosMaximo && total <= kTotalMaximo;
 }
 
+// What the archive's members name directly in the target: a staging
+// folder's name among them is the archive's own, not a leftover.
+std::set<std::string> NombresDelArchivo(const std::string& archivo)
+{
+    std::set<std::string> nombres;
+    int codigo = 0;
+    zip_t* z = zip_open(archivo.c_str(), ZIP_RDONLY, &codigo);
+    if (!z)
+        return nombres;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char* nombre = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+            if (const auto ruta = MemberPath(nombre); ruta && !ruta->empty())
+                nombres.insert(ruta->begin()->string());
+    zip_discard(z);
+    return nombres;
+}
+
 const std::map<fs::path, std::string>& Antes()
 {
     static const std::map<fs::path, std::string> antes = [] {
@@ -162,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool extraido = ExtractArchive(Archivo(), Destino(), error);
     const std::map<fs::path, std::string> despues = Estado();
+    const std::set<std::string> delArchivo = NombresDelArchivo(Archivo().string());
     if (!extraido && despues != antes)
         std::abort();  // a refused archive changed the target
     if (extraido != error.empty())
@@ -169,7 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [ruta, valor] : despues) {
         if (!Dentro(ruta, Destino()) && (!antes.count(ruta) || antes.at(ruta) != valor))
             std::abort();  // written outside the target
-        if (ruta.filename().string().starts_with(".descomprimiendo-"))
+        const std::string nombre = ruta.filename().string();
+        if (ruta.parent_path() == Destino() && IsStagingName(nombre) && S_ISDIR(std::stoul(valor))
+            && !delArchivo.count(nombre))
             std::abort();  // the staging folder stayed
         if (std::stoul(valor) & (S_ISUID | S_ISGID | S_ISVTX))
             std::abort();

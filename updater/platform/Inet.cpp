@@ -8,8 +8,17 @@
 
 namespace {
 
-// Big enough to keep the socket busy, small enough to keep memory flat.
+// The body is taken from the reply as it comes, with no limit on what the
+// reply may hold: with a limit, every piece waits for the window thread to
+// take it, and a transfer on loopback took half as long again. But while
+// pieces keep coming, the reply announces none of them (it waits for a pause),
+// so the body is also taken every millisecond. Should the disk still fall
+// this far behind the network, the limit comes back to keep memory bounded.
+constexpr qint64 kAtrasoMaximo = 16 * 1024 * 1024;
 constexpr qint64 kBufferLectura = 256 * 1024;
+constexpr int kLecturaMs = 1;
+// What GetChunk reads back from the body's file at once.
+constexpr qint64 kBloqueLectura = 1024 * 1024;
 
 bool EstadoHttp(const QNetworkReply* r, int& codigo)
 {
@@ -22,6 +31,8 @@ bool EstadoHttp(const QNetworkReply* r, int& codigo)
 
 Inet::Inet(QObject* parent) : QObject(parent)
 {
+    lector.setInterval(kLecturaMs);
+    connect(&lector, &QTimer::timeout, this, &Inet::AlLeer);
 }
 
 Inet::~Inet()
@@ -137,15 +148,17 @@ void Inet::Execute(const QString& direccion, const QString& metodo)
     }
 
     respuesta = red.get(Peticion(url));
-    respuesta->setReadBufferSize(kBufferLectura);
     connect(respuesta, &QNetworkReply::readyRead, this, &Inet::AlLeer);
     connect(respuesta, &QNetworkReply::finished, this, &Inet::AlTerminar);
+    lector.start();
 }
 
 void Inet::AlLeer()
 {
-    if (!respuesta || !cuerpo)
+    if (!respuesta || !cuerpo || respuesta->bytesAvailable() <= 0)
         return;
+    if (respuesta->bytesAvailable() > kAtrasoMaximo && respuesta->readBufferSize() == 0)
+        respuesta->setReadBufferSize(kBufferLectura);
     const QByteArray datos = respuesta->readAll();
     if (cuerpo->write(datos) != datos.size()) {
         error = QStringLiteral("cannot write ") + cuerpo->fileName();
@@ -159,6 +172,7 @@ void Inet::AlTerminar()
     QNetworkReply* r = respuesta;
     if (!r)
         return;
+    lector.stop();
     respuesta = nullptr;
     r->deleteLater();
     if (error.isEmpty() && cuerpo && r->isOpen()) {
@@ -212,14 +226,26 @@ QByteArray Inet::GetChunk(int tamano)
 {
     if (!cuerpo || tamano <= 0)
         return QByteArray();
-    QByteArray pieza = cuerpo->read(tamano);
-    if (pieza.isEmpty())
-        cuerpo.reset();  // the whole body has been read: free its disk space
+    // Read from the file a block at a time: a body comes in hundreds of
+    // thousands of pieces.
+    if (enBloque >= bloque.size()) {
+        bloque = cuerpo->read(kBloqueLectura);
+        enBloque = 0;
+        if (bloque.isEmpty()) {
+            cuerpo.reset();  // the whole body has been read: free its disk space
+            return QByteArray();
+        }
+    }
+    const QByteArray pieza = bloque.mid(enBloque, tamano);
+    enBloque += pieza.size();
     return pieza;
 }
 
 void Inet::Cancel()
 {
+    lector.stop();
+    bloque.clear();
+    enBloque = 0;
     if (QNetworkReply* r = respuesta) {
         respuesta = nullptr;
         r->disconnect(this);

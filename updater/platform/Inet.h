@@ -21,6 +21,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -89,7 +90,10 @@ private:
     int quietPeriod = kDefaultQuietPeriod;
     bool fallaLocal = false;
     QPointer<QNetworkReply> respuesta;
+    QTimer lector;  // takes the body while the reply announces nothing
     std::unique_ptr<QTemporaryFile> cuerpo;
+    QByteArray bloque;  // read from cuerpo, handed out by GetChunk
+    qsizetype enBloque = 0;
     QList<QNetworkReply::RawHeaderPair> cabeceras;
     int codigo = 0;
     QString error;

@@ -1,5 +1,7 @@
 #include "Unzip32.h"
 
+#include "Placement.h"
+
 #include <zip.h>
 
 #include <fcntl.h>
@@ -16,9 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kStagingPrefix[] = ".descomprimiendo-";
-constexpr std::size_t kStagingNameLength = sizeof kStagingPrefix - 1 + 6;  // mkdtemp's XXXXXX
 
 struct Member {
     zip_uint64_t index;
@@ -37,10 +36,9 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// The member's path below the target (empty for the target itself), or
-// nothing when it may not be written: absolute, with a drive, or with a ".."
-// step.
-std::optional<fs::path> SafeRelativePath(std::string name)
+}  // namespace
+
+std::optional<fs::path> MemberPath(std::string name)
 {
     for (char& c : name)
         if (c == '\\')
@@ -63,6 +61,8 @@ std::optional<fs::path> SafeRelativePath(std::string name)
     return relative;
 }
 
+namespace {
+
 bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
 {
     zip_stat_t st;
@@ -74,7 +74,7 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
     const std::string name = st.name;
     m.index = i;
     m.folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
-    const std::optional<fs::path> relative = SafeRelativePath(name);
+    const std::optional<fs::path> relative = MemberPath(name);
     if (!relative) {
         error = "member outside the target folder: " + name;
         return false;
@@ -111,17 +111,33 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
     return true;
 }
 
-// Reads the member whole into a file; libzip checks its CRC at the end.
-bool StageMember(zip_t* z, const Member& m, const fs::path& destination, std::string& error)
+// Reads the member whole into its staging folder; libzip checks its CRC at
+// the end. The staged file gets the mode it will have in place.
+bool StageMember(zip_t* z, const Member& m, const fs::path& target, Staging& staging, StagedFile& f,
+                 std::string& error)
 {
+    const fs::path destination = target / m.relative;
+    const fs::path path = staging.Folder(f.root) / f.name;
     std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z, m.index, 0));
     // Created with the recorded bits, less the umask, as any new file is.
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, m.mode.value_or(0666));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m.mode.value_or(0666));
     std::unique_ptr<std::FILE, FileCloser> out(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
     if (fd >= 0 && !out)
         ::close(fd);
     if (!in || !out) {
         error = "cannot stage " + m.relative.string() + ": " + zip_strerror(z);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = "cannot stage " + m.relative.string();
+        return false;
+    }
+    f.inode = st.st_ino;
+    // Archives made on Windows record no mode: keep the replaced file's.
+    struct stat old;
+    if (!m.mode && ::stat(destination.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) {
+        error = "cannot set the mode of " + destination.string();
         return false;
     }
     std::vector<char> buffer(64 * 1024);
@@ -134,12 +150,12 @@ bool StageMember(zip_t* z, const Member& m, const fs::path& destination, std::st
         if (n == 0)
             break;
         if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out.get()) != static_cast<std::size_t>(n)) {
-            error = "cannot write " + destination.string();
+            error = "cannot write " + path.string();
             return false;
         }
     }
     if (std::fclose(out.release()) != 0) {
-        error = "cannot write " + destination.string();
+        error = "cannot write " + path.string();
         return false;
     }
     return true;
@@ -172,99 +188,31 @@ bool CheckDestinations(const std::vector<Member>& members, const fs::path& targe
     return true;
 }
 
-// Puts the staged members in place one by one, keeping what each move
-// replaces, so that a failure part-way can put everything back.
-class Placement {
-public:
-    Placement(const fs::path& staging, const fs::path& target) : staging(staging), target(target) {}
-
-    bool Place(const Member& m, std::string& error)
-    {
-        if (!Folders(m.folder ? m.relative : m.relative.parent_path(), error))
-            return false;
-        return m.folder || File(m, error);
-    }
-
-    // Back to how the target was: replaced files return, new ones and the
-    // folders made for them go.
-    void Undo()
-    {
-        std::error_code ignored;
-        for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
-            if (c->saved.empty())
-                fs::remove(c->destination, ignored);
-            else
-                fs::rename(c->saved, c->destination, ignored);
-        }
-        for (auto f = createdFolders.rbegin(); f != createdFolders.rend(); ++f)
-            fs::remove(*f, ignored);
-    }
-
-private:
-    struct Change {
-        fs::path destination;
-        fs::path saved;  // the file it replaced, kept in the staging folder; empty when new
-    };
-
-    bool Folders(const fs::path& relative, std::string& error)
-    {
-        fs::path folder = target;
-        for (const fs::path& step : relative) {
+// The folders the members need that the target lacks, each after its parent.
+std::vector<fs::path> NewFolders(const std::vector<Member>& members, const fs::path& target)
+{
+    std::vector<fs::path> created;
+    std::set<fs::path> seen;
+    for (const Member& m : members) {
+        fs::path folder;
+        for (const fs::path& step : m.folder ? m.relative : m.relative.parent_path()) {
             folder /= step;
             std::error_code ec;
-            if (fs::create_directory(folder, ec))
-                createdFolders.push_back(folder);
-            else if (ec) {
-                error = "cannot create " + folder.string() + ": " + ec.message();
-                return false;
-            }
+            if (seen.insert(folder).second && !fs::exists(target / folder, ec))
+                created.push_back(folder);
         }
-        return true;
     }
-
-    bool File(const Member& m, std::string& error)
-    {
-        const fs::path staged = staging / std::to_string(m.index);
-        const fs::path destination = target / m.relative;
-        Change change{destination, {}};
-        struct stat old;
-        if (::lstat(destination.c_str(), &old) == 0) {
-            // Archives made on Windows record no mode: keep the replaced file's.
-            struct stat followed;
-            if (!m.mode && ::stat(destination.c_str(), &followed) == 0
-                && ::chmod(staged.c_str(), followed.st_mode & 0777) != 0) {
-                error = "cannot set the mode of " + destination.string();
-                return false;
-            }
-            change.saved = staging / ("antes-" + std::to_string(m.index));
-            if (::link(destination.c_str(), change.saved.c_str()) != 0) {
-                std::error_code ec;  // a file system without hard links: a copy will do
-                fs::copy(destination, change.saved, fs::copy_options::copy_symlinks, ec);
-                if (ec) {
-                    error = "cannot keep " + destination.string() + ": " + ec.message();
-                    return false;
-                }
-            }
-        }
-        std::error_code ec;
-        fs::rename(staged, destination, ec);
-        if (ec) {
-            error = "cannot write " + destination.string() + ": " + ec.message();
-            return false;
-        }
-        changes.push_back(change);
-        return true;
-    }
-
-    fs::path staging, target;
-    std::vector<fs::path> createdFolders;
-    std::vector<Change> changes;
-};
+    return created;
+}
 
 }  // namespace
 
-bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error)
+bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error, OldFiles* oldFiles)
 {
+    // What a killed run left half-placed goes back first: the checks below
+    // must see the client as it was.
+    if (!RecoverInterrupted(target, error))
+        return false;
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!z) {
@@ -282,37 +230,24 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     if (!CheckDestinations(members, target, error))
         return false;
 
-    std::string pattern = (target / (std::string(kStagingPrefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) {
-        error = "cannot create a staging folder in " + target.string();
+    // Removed with what it holds on every way out, unless handed on.
+    std::unique_ptr<Staging> staging = Staging::Create(target, error);
+    if (!staging)
         return false;
+    std::vector<StagedFile> files;
+    for (const Member& m : members) {
+        if (m.folder)
+            continue;
+        StagedFile f;
+        f.name = std::to_string(m.index);
+        f.relative = m.relative;
+        if (!staging->RootFor(m.relative, f.root, error) || !StageMember(z.get(), m, target, *staging, f, error))
+            return false;
+        files.push_back(std::move(f));
     }
-    const fs::path staging = pattern;
-    bool good = true;
-    for (const Member& m : members)
-        if (!m.folder && !(good = StageMember(z.get(), m, staging / std::to_string(m.index), error)))
-            break;
-    if (good) {
-        Placement placement(staging, target);
-        for (const Member& m : members)
-            if (!(good = placement.Place(m, error))) {
-                placement.Undo();
-                break;
-            }
-    }
-    std::error_code ignored;
-    fs::remove_all(staging, ignored);
-    return good;
-}
-
-void RemoveStagingLeftovers(const fs::path& target)
-{
-    std::error_code ec;
-    for (fs::directory_iterator i(target, ec), end; !ec && i != end; i.increment(ec)) {
-        const std::string name = i->path().filename().string();
-        std::error_code ignored;
-        if (name.size() == kStagingNameLength && name.starts_with(kStagingPrefix)
-            && fs::is_directory(i->symlink_status(ignored)))
-            fs::remove_all(i->path(), ignored);
-    }
+    if (!staging->Place(NewFolders(members, target), files, error))
+        return false;
+    if (oldFiles)
+        oldFiles->RemoveLater(std::move(staging));
+    return true;
 }

@@ -3,13 +3,13 @@
 // overwritten without asking, nothing shown.
 //
 // The whole archive is checked before any file of the target is written:
-// members are read (CRC included) into a staging folder inside the target, and
-// only when all of them are good are they moved into place. A member whose
-// path (file or folder) is absolute or climbs out of the target, a link or
-// other special member, an encrypted one, one in an unknown compression, or
-// one that would put a file where a folder is (or a folder where a file is)
-// refuses the whole archive. When a move fails part-way, every file it
-// replaced is put back and what it added is removed.
+// members are read (CRC included) into staging folders, and only when all of
+// them are good are they moved into place (see Placement.h: a failure, or a
+// kill, at any point leaves the target as it was). A member whose path (file
+// or folder) is absolute or climbs out of the target, a link or other special
+// member, an encrypted one, one in an unknown compression, or one that would
+// put a file where a folder is (or a folder where a file is) refuses the
+// whole archive.
 //
 // A file gets the permission bits the archive records (never setuid, setgid
 // or sticky; less the umask, as any new file); when it records none, a file
@@ -17,13 +17,19 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
-// True when every member has been extracted; otherwise false with the reason
-// in error, and the target as it was before.
-bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    std::string& error);
+class OldFiles;
 
-// Removes the staging folders that runs killed during an extraction left in
-// the target.
-void RemoveStagingLeftovers(const std::filesystem::path& target);
+// True when every member has been extracted; otherwise false with the reason
+// in error, and the target as it was before. Interrupted extractions found in
+// the target are undone first. The files replaced are removed before this
+// returns, or later by oldFiles when given.
+bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                    std::string& error, OldFiles* oldFiles = nullptr);
+
+// The path below the target that a member's name stands for (empty for the
+// target itself), or nothing when it may not be written: absolute, with a
+// drive, or with a ".." step.
+std::optional<std::filesystem::path> MemberPath(std::string name);

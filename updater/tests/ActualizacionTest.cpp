@@ -2,6 +2,7 @@
 #include "Cliente.h"
 #include "Servidor.h"
 #include "Ventana.h"
+#include "muerte/Matar.h"
 
 #include <QDir>
 #include <QTest>
@@ -66,6 +67,7 @@ public:
     std::unique_ptr<Formulario> f;
     std::unique_ptr<Contestador> contestador;
     std::vector<QString> barra;  // every text the progress bar showed
+    std::function<void()> alAvanzar;  // called each time the bar's text is set
 
     void Servir(const QString& version, const QString& extra = QString())
     {
@@ -93,7 +95,11 @@ public:
     {
         f = std::make_unique<Formulario>(cliente.Carpeta());
         QObject::connect(f->form->ProgressBar1, &ProgressBar::TextChanged,
-                         [this](const QString& t) { barra.push_back(t); });
+                         [this](const QString& t) {
+                             barra.push_back(t);
+                             if (alAvanzar)
+                                 alAvanzar();
+                         });
         contestador = std::make_unique<Contestador>(boton);
         f->Actualizar();
     }
@@ -385,7 +391,8 @@ TEST_F(Actualizacion, LeftoversOfAKilledRunAreCleared)
 }
 
 // Writing the archive or the level on a full disk: the update stops saying
-// what failed, and the old level stays byte for byte.
+// what failed, the old level stays byte for byte, and no part of the archive
+// is kept.
 TEST_F(Actualizacion, AFullDiskStopsTheUpdateAndKeepsTheOldLevel)
 {
     struct Caso {
@@ -393,8 +400,10 @@ TEST_F(Actualizacion, AFullDiskStopsTheUpdateAndKeepsTheOldLevel)
         QString version;
         rlim_t bytes;
         QString linea;
+        bool alCopiar = false;  // the disk fills once the body is downloaded, while it is copied
     } casos[] = {
         {"while the archive is written", QStringLiteral("6"), 4096, kErrorGuardarParche},
+        {"while the downloaded archive is copied", QStringLiteral("6"), 4096, kErrorGuardarParche, true},
         {"while the level is written", QStringLiteral("3"), 0, kErrorGuardarNivel},
     };
     for (const Caso& c : casos) {
@@ -402,14 +411,63 @@ TEST_F(Actualizacion, AFullDiskStopsTheUpdateAndKeepsTheOldLevel)
         cliente.Escribir(QStringLiteral("INIT/Update.ini"), " 5 \r\n");
         Servir(c.version);
         servidor->Publicar(QStringLiteral("Parche6.zip"),
-                           Zip({{QStringLiteral("seis.bin"), QByteArray(20000, 's')}}, true));
-        {
-            DiscoLleno disco(c.bytes);
-            Actualizar();
-        }
+                           Zip({{QStringLiteral("seis.bin"), QByteArray(60000, 's')}}, true));
+        std::unique_ptr<DiscoLleno> disco;
+        if (c.alCopiar)
+            alAvanzar = [&] {
+                if (!disco)
+                    disco = std::make_unique<DiscoLleno>(c.bytes);
+            };
+        else
+            disco = std::make_unique<DiscoLleno>(c.bytes);
+        Actualizar();
+        disco.reset();
+        alAvanzar = nullptr;
         ExpectDetenida(c.linea, " 5 \r\n");
         EXPECT_FALSE(cliente.Existe(QStringLiteral("seis.bin")));
     }
+}
+
+// What a run killed part-way left is set right as soon as Zelvo starts,
+// before anything is pressed: a half-placed patch is undone and a level file
+// being written is removed (only under its exact temporary name).
+TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
+{
+    cliente.Escribir(QStringLiteral("a.txt"), "viejo");
+    const QString parche = cliente.Ruta(QStringLiteral("Parche6.zip"));
+    QFile archivo(parche);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write(Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}}));
+    archivo.close();
+    // Killed after a.txt was replaced, before b.txt was placed.
+    const std::vector<std::string> extraer{parche.toStdString(), cliente.Carpeta().toStdString()};
+    for (long n = 1; cliente.Leer(QStringLiteral("a.txt")) != "nuevo"; ++n) {
+        ASSERT_LT(n, 50);
+        ASSERT_TRUE(ExtraerMatando(extraer, n).matado);
+    }
+    ASSERT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
+    QFile::remove(parche);
+
+    const QStringList restos{QStringLiteral("Update.ini.Ab12Cd"), QStringLiteral("Update.ini.zzzzzz")};
+    const QStringList ajenos{QStringLiteral("Update.ini.bak"), QStringLiteral("Update.ini.Ab12C"),
+                             QStringLiteral("Update.ini.Ab-2Cd"), QStringLiteral("Update.ini.Ab12Cde"),
+                             QStringLiteral("Update.ini.XXXXXX.nuevo")};
+    for (const QString& nombre : restos + ajenos)
+        cliente.Escribir(QStringLiteral("INIT/") + nombre, "7\r\n");
+    QDir(cliente.Carpeta()).mkpath(QStringLiteral("INIT/Update.ini.Zz99Yy"));
+
+    Formulario f(cliente.Carpeta());
+    EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
+    EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
+    EXPECT_TRUE(QDir(cliente.Carpeta())
+                    .entryList({QStringLiteral(".descomprimiendo-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+    QStringList quedan = QDir(cliente.Ruta(QStringLiteral("INIT"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    quedan.sort();
+    QStringList esperados = ajenos + QStringList{QStringLiteral("Update.ini"), QStringLiteral("Update.ini.Zz99Yy")};
+    esperados.sort();
+    EXPECT_EQ(quedan.join(QLatin1Char(' ')).toStdString(), esperados.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");
 }
 
 // A server that stops sending ends the transfer after the quiet period.

@@ -1,3 +1,4 @@
+#include "platform/Placement.h"
 #include "platform/Unzip32.h"
 
 #include "Cliente.h"
@@ -254,7 +255,8 @@ TEST(Restos, OnlyStagingFoldersOfEarlierRunsAreRemoved)
     QFile(QString::fromStdString((raiz / ".descomprimiendo-a1B2c3" / "Datos" / "x.bin").string()))
         .open(QIODevice::WriteOnly);
     QFile(QString::fromStdString((raiz / ".descomprimiendo-aaaaaa").string())).open(QIODevice::WriteOnly);
-    RemoveStagingLeftovers(raiz);
+    std::string error;
+    EXPECT_TRUE(RecoverInterrupted(raiz, error)) << error;
     std::vector<std::string> quedan;
     for (const auto& e : fs::directory_iterator(raiz))
         quedan.push_back(e.path().filename().string());

@@ -1,0 +1,490 @@
+#include "Placement.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kPrefix[] = ".descomprimiendo-";
+constexpr std::size_t kNameLength = sizeof kPrefix - 1 + 6;  // mkdtemp's XXXXXX
+// In the main staging folder: the other staging folders, and the plan.
+constexpr char kRootsFile[] = "carpetas";
+constexpr char kPlanFile[] = "plan";
+constexpr char kPlanHeader[] = "zelvo-plan 1\n";
+
+std::string Reason(const char* what, const fs::path& p)
+{
+    return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+bool Exists(const fs::path& p)
+{
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A path as our own files write it: relative, no empty, "." or ".." step.
+bool Normal(const fs::path& p)
+{
+    if (p.is_absolute())
+        return false;
+    for (const fs::path& step : p)
+        if (step.empty() || step == "." || step == "..")
+            return false;
+    return true;
+}
+
+// Text records: fields separated by blanks, paths as their length and bytes,
+// so that any byte may stand in a member's name.
+void PutPath(std::string& out, const fs::path& p)
+{
+    const std::string s = p.string();
+    out += std::to_string(s.size());
+    out += ' ';
+    out += s;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string text) : text(std::move(text)) {}
+    bool AtEnd() const { return at == text.size(); }
+    bool Literal(const char* s)
+    {
+        const std::size_t n = std::strlen(s);
+        if (text.compare(at, n, s) != 0)
+            return false;
+        at += n;
+        return true;
+    }
+    bool Number(unsigned long long& n)
+    {
+        const std::size_t start = at;
+        n = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 19)
+            n = n * 10 + unsigned(text[at++] - '0');
+        return at > start && Literal(" ");
+    }
+    bool Path(fs::path& p)
+    {
+        unsigned long long n = 0;
+        if (!Number(n) || n > text.size() - at)
+            return false;
+        p = text.substr(at, n);
+        at += n;
+        return Normal(p) && !p.empty();
+    }
+
+private:
+    std::string text;
+    std::size_t at = 0;
+};
+
+std::optional<std::string> ReadFile(const fs::path& p)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// Written whole beside its name and renamed over it: a reader finds the old
+// record or the new one, never a part.
+bool WriteRecord(const fs::path& p, const std::string& text, std::string& error)
+{
+    const fs::path temporary = p.string() + ".nuevo";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = Reason("cannot write", temporary);
+        return false;
+    }
+    bool good = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (!good)
+        error = Reason("cannot write", temporary);
+    if (::close(fd) != 0 && good) {
+        error = Reason("cannot write", temporary);
+        good = false;
+    }
+    if (good && ::rename(temporary.c_str(), p.c_str()) != 0) {
+        error = Reason("cannot write", p);
+        good = false;
+    }
+    if (!good)
+        ::unlink(temporary.c_str());
+    return good;
+}
+
+struct Plan {
+    std::vector<fs::path> folders;
+    std::vector<StagedFile> files;
+};
+
+std::string PlanText(const Plan& plan)
+{
+    std::string text = kPlanHeader;
+    for (const fs::path& d : plan.folders) {
+        text += "D ";
+        PutPath(text, d);
+        text += '\n';
+    }
+    for (const StagedFile& f : plan.files) {
+        text += "F " + std::to_string(f.root) + ' ' + std::to_string(f.inode) + ' ';
+        PutPath(text, f.name);
+        text += ' ';
+        PutPath(text, f.relative);
+        text += '\n';
+    }
+    return text;
+}
+
+std::optional<Plan> ParsePlan(std::string text, std::size_t roots)
+{
+    Reader r(std::move(text));
+    Plan plan;
+    if (!r.Literal(kPlanHeader))
+        return std::nullopt;
+    while (!r.AtEnd()) {
+        if (r.Literal("D ")) {
+            fs::path d;
+            if (!r.Path(d) || !r.Literal("\n"))
+                return std::nullopt;
+            plan.folders.push_back(d);
+        } else if (r.Literal("F ")) {
+            StagedFile f;
+            unsigned long long root = 0, inode = 0;
+            fs::path name;
+            if (!r.Number(root) || root >= roots || !r.Number(inode) || !r.Path(name) || !r.Literal(" ")
+                || !r.Path(f.relative) || !r.Literal("\n") || name.has_parent_path())
+                return std::nullopt;
+            f.root = int(root);
+            f.inode = ino_t(inode);
+            f.name = name.string();
+            plan.files.push_back(std::move(f));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return plan;
+}
+
+std::optional<std::vector<fs::path>> ParseRoots(std::string text)
+{
+    Reader r(std::move(text));
+    std::vector<fs::path> roots;
+    while (!r.AtEnd()) {
+        fs::path p;
+        if (!r.Path(p) || !r.Literal("\n"))
+            return std::nullopt;
+        roots.push_back(p);
+    }
+    return roots;
+}
+
+// Locks a staging folder for this process; -1 when it cannot be opened or
+// another process holds it.
+int LockFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Puts back, newest first, every move of the plan that has happened: a
+// destination holding its staged file (its inode) was moved; what it replaced
+// is the kept copy ("antes-" + name, made where the file system cannot
+// exchange) or the exchanged file under the staged name; when neither is
+// there the file was new.
+bool Undo(const Plan& plan, const fs::path& target, const std::vector<fs::path>& folders, std::string& error)
+{
+    bool good = true;
+    for (auto f = plan.files.rbegin(); f != plan.files.rend(); ++f) {
+        const fs::path destination = target / f->relative;
+        struct stat st;
+        if (::lstat(destination.c_str(), &st) != 0 || st.st_ino != f->inode)
+            continue;
+        const fs::path folder = folders[std::size_t(f->root)];
+        const fs::path kept = folder / ("antes-" + f->name);
+        const fs::path exchanged = folder / f->name;
+        int result;
+        if (Exists(kept))
+            result = ::rename(kept.c_str(), destination.c_str());
+        else if (Exists(exchanged))
+            result = ::rename(exchanged.c_str(), destination.c_str());
+        else
+            result = ::unlink(destination.c_str());
+        if (result != 0 && good) {
+            error = Reason("cannot put back", destination);
+            good = false;
+        }
+    }
+    // A folder something else has filled since stays.
+    for (auto d = plan.folders.rbegin(); d != plan.folders.rend(); ++d)
+        ::rmdir((target / *d).c_str());
+    return good;
+}
+
+// Where the file system lacks an exchange: the old file is kept by a link (a
+// copy where links are not allowed), then the staged file is renamed over it.
+bool KeepAndRename(const fs::path& staged, const fs::path& destination, const fs::path& kept, std::string& error)
+{
+    if (Exists(destination) && ::link(destination.c_str(), kept.c_str()) != 0) {
+        std::error_code ec;
+        fs::copy(destination, kept, fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+            error = "cannot keep " + destination.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (::rename(staged.c_str(), destination.c_str()) != 0) {
+        error = Reason("cannot write", destination);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsStagingName(const std::string& name)
+{
+    if (name.size() != kNameLength || !name.starts_with(kPrefix))
+        return false;
+    for (std::size_t i = sizeof kPrefix - 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+Staging::Staging(fs::path target, fs::path main, int lock) : target(std::move(target)), lock(lock)
+{
+    folders.push_back(std::move(main));
+    relatives.emplace_back();
+}
+
+Staging::~Staging()
+{
+    Remove();
+    if (lock >= 0)
+        ::close(lock);
+}
+
+std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& error)
+{
+    std::string pattern = (target / (std::string(kPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+        error = Reason("cannot create a staging folder in", target);
+        return nullptr;
+    }
+    const int lock = LockFolder(pattern);
+    if (lock < 0) {
+        error = Reason("cannot lock", pattern);
+        ::rmdir(pattern.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
+    staging->keys.push_back(staging->RootKey(pattern));
+    return staging;
+}
+
+// Which mount a folder is on: two names can be renamed into each other only
+// on one. The mount id tells bind mounts of one file system apart; the device
+// number stands in where the kernel gives no mount id.
+std::string Staging::RootKey(const fs::path& folder)
+{
+    struct statx st;
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_TYPE | STATX_MNT_ID, &st) != 0 || !S_ISDIR(st.stx_mode))
+        return std::string();
+    if (st.stx_mask & STATX_MNT_ID)
+        return "m" + std::to_string(st.stx_mnt_id);
+    return "d" + std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
+}
+
+bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
+{
+    const fs::path parent = relative.parent_path();
+    if (const auto known = knownRoots.find(parent.native()); known != knownRoots.end()) {
+        root = known->second;
+        return true;
+    }
+    // The destination's file system is that of its deepest existing folder;
+    // its staging folder goes at the first folder of that file system on the
+    // way down, the link or the mount point.
+    std::vector<std::pair<fs::path, std::string>> chain{{fs::path(), keys[0]}};
+    for (const fs::path& step : parent) {
+        const fs::path next = chain.back().first / step;
+        std::string key = RootKey(target / next);
+        if (key.empty())
+            break;
+        chain.emplace_back(next, std::move(key));
+    }
+    const std::string& key = chain.back().second;
+    root = -1;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key)
+            root = int(i);
+    if (root < 0) {
+        std::size_t first = chain.size() - 1;
+        while (first > 1 && chain[first - 1].second == key)
+            --first;
+        relatives.push_back(chain[first].first);
+        std::string roots;
+        for (std::size_t i = 1; i < relatives.size(); ++i) {
+            PutPath(roots, relatives[i]);
+            roots += '\n';
+        }
+        if (!WriteRecord(folders[0] / kRootsFile, roots, error)) {
+            relatives.pop_back();
+            return false;
+        }
+        const fs::path folder = target / relatives.back() / folders[0].filename();
+        if (::mkdir(folder.c_str(), 0700) != 0) {
+            error = Reason("cannot create a staging folder", folder);
+            relatives.pop_back();
+            return false;
+        }
+        folders.push_back(folder);
+        keys.push_back(key);
+        root = int(folders.size() - 1);
+    }
+    knownRoots.emplace(parent.native(), root);
+    return true;
+}
+
+bool Staging::Place(const std::vector<fs::path>& newFolders, const std::vector<StagedFile>& files,
+                    std::string& error)
+{
+    const Plan plan{newFolders, files};
+    const fs::path planFile = folders[0] / kPlanFile;
+    if (!WriteRecord(planFile, PlanText(plan), error))
+        return false;
+    bool good = true;
+    for (const fs::path& d : newFolders) {
+        const fs::path folder = target / d;
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = Reason("cannot create", folder);
+            good = false;
+            break;
+        }
+    }
+    std::vector<bool> canExchange(folders.size(), true);
+    for (std::size_t i = 0; good && i < files.size(); ++i) {
+        const StagedFile& f = files[i];
+        const fs::path staged = folders[std::size_t(f.root)] / f.name;
+        const fs::path destination = target / f.relative;
+        if (canExchange[std::size_t(f.root)]) {
+            // One call replaces the file and keeps the old one.
+            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0)
+                continue;
+            if (errno == ENOENT) {
+                if (::rename(staged.c_str(), destination.c_str()) != 0) {
+                    error = Reason("cannot write", destination);
+                    good = false;
+                }
+                continue;
+            }
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                error = Reason("cannot write", destination);
+                good = false;
+                continue;
+            }
+            canExchange[std::size_t(f.root)] = false;
+        }
+        good = KeepAndRename(staged, destination, folders[std::size_t(f.root)] / ("antes-" + f.name), error);
+    }
+    if (good) {
+        if (::unlink(planFile.c_str()) == 0)
+            return true;
+        error = Reason("cannot complete", planFile);
+    }
+    std::string undoError;
+    if (Undo(plan, target, folders, undoError))
+        ::unlink(planFile.c_str());
+    return false;
+}
+
+bool Staging::Remove()
+{
+    if (removed)
+        return true;
+    const fs::path planFile = folders[0] / kPlanFile;
+    if (Exists(planFile)) {
+        // A plan that cannot be read was never completely written (a power
+        // cut, not a kill): there is nothing it could undo.
+        const std::optional<std::string> text = ReadFile(planFile);
+        const std::optional<Plan> plan = text ? ParsePlan(*text, folders.size()) : std::nullopt;
+        std::string error;
+        if (plan && !Undo(*plan, target, folders, error))
+            return false;
+        ::unlink(planFile.c_str());
+    }
+    std::error_code ignored;
+    for (std::size_t i = folders.size(); i-- > 1;)
+        fs::remove_all(folders[i], ignored);
+    fs::remove_all(folders[0], ignored);
+    removed = true;
+    return true;
+}
+
+void OldFiles::RemoveLater(std::unique_ptr<Staging> staging)
+{
+    removals.emplace_back([s = std::move(staging)] { s->Remove(); });
+}
+
+void OldFiles::Wait()
+{
+    for (std::thread& t : removals)
+        t.join();
+    removals.clear();
+}
+
+bool RecoverInterrupted(const fs::path& target, std::string& error)
+{
+    bool good = true;
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator i(target, ec), end; !ec && i != end; i.increment(ec)) {
+        std::error_code ignored;
+        if (IsStagingName(i->path().filename().string()) && i->is_directory(ignored) && !i->is_symlink(ignored))
+            found.push_back(i->path());
+    }
+    for (const fs::path& main : found) {
+        const int lock = LockFolder(main);
+        if (lock < 0)
+            continue;  // gone, or an extraction of another process holds it
+        std::unique_ptr<Staging> staging(new Staging(target, main, lock));
+        const std::optional<std::string> text = ReadFile(main / kRootsFile);
+        if (const auto roots = text ? ParseRoots(*text) : std::nullopt) {
+            for (const fs::path& r : *roots) {
+                staging->relatives.push_back(r);
+                staging->folders.push_back(target / r / main.filename());
+            }
+        }
+        if (!staging->Remove()) {
+            error = "cannot put back the files of an interrupted update in " + main.string();
+            good = false;
+        }
+    }
+    return good;
+}

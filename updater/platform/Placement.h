@@ -1,0 +1,97 @@
+// Moving staged files into a client folder so that a kill at any instant can
+// be undone.
+//
+// Files are staged in a folder ".descomprimiendo-XXXXXX" in the target, or,
+// for a destination on another file system (a folder of the client that is a
+// link to another disk, or a mount point), in a folder of that name at the
+// first folder of the destination's file system, so that every move is one
+// rename. Before the first move a plan in the main staging folder records
+// every folder and file the placement adds, each file with the inode of its
+// staged copy: from the file system alone it can then be told, at any
+// instant, which moves have happened. A replaced file is exchanged with its
+// staged copy in one call where the file system allows it (so the old file
+// lands in the staging folder); elsewhere it is linked (or copied) there
+// first. A completed placement removes its plan first: then there is nothing
+// to undo, and the staging folders only hold the old files.
+//
+// Whoever finds a staging folder that is not in use (its lock is free) puts
+// back what its plan says was moved and removes it, so that the client is
+// all old again. This covers a kill, not a power cut: nothing is synced.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+// True for a name the staging folders take: the prefix and six letters or
+// digits.
+bool IsStagingName(const std::string& name);
+
+// A file to move: staged as Folder(root) / name, bound for target / relative.
+struct StagedFile {
+    int root = 0;
+    std::string name;
+    ino_t inode = 0;
+    std::filesystem::path relative;
+};
+
+class Staging {
+public:
+    // Creates and locks a new staging folder in the target.
+    static std::unique_ptr<Staging> Create(const std::filesystem::path& target, std::string& error);
+    ~Staging();
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    // The staging folder for a file bound for target / relative: one on the
+    // same file system as its destination. Its folder is recorded before it
+    // is made, so that a kill leaves nothing unknown.
+    bool RootFor(const std::filesystem::path& relative, int& root, std::string& error);
+    const std::filesystem::path& Folder(int root) const { return folders[std::size_t(root)]; }
+
+    // Writes the plan and makes the folders (in order), then moves the
+    // files. On a failure everything is put back and the error says why.
+    bool Place(const std::vector<std::filesystem::path>& newFolders, const std::vector<StagedFile>& files,
+               std::string& error);
+
+    // Removes the staging folders: what was staged, or after a placement the
+    // files it replaced. False when it could not be undone first (the
+    // staging folder then stays for a later try).
+    bool Remove();
+
+private:
+    friend bool RecoverInterrupted(const std::filesystem::path& target, std::string& error);
+    Staging(std::filesystem::path target, std::filesystem::path main, int lock);
+    std::string RootKey(const std::filesystem::path& folder);
+
+    std::filesystem::path target;
+    std::vector<std::filesystem::path> folders;   // [0] is the main one, in the target
+    std::vector<std::filesystem::path> relatives; // where each lies below the target
+    std::vector<std::string> keys;                // the file system of each
+    std::unordered_map<std::string, int> knownRoots;  // destination folder -> root
+    int lock = -1;
+    bool removed = false;
+};
+
+// The files that completed placements replaced, removed on a thread of their
+// own while the update goes on; Wait (or the destructor) waits for it. A run
+// killed before it ends leaves them to the next recovery.
+class OldFiles {
+public:
+    ~OldFiles() { Wait(); }
+    void RemoveLater(std::unique_ptr<Staging> staging);
+    void Wait();
+
+private:
+    std::vector<std::thread> removals;
+};
+
+// Puts back what interrupted placements in the target moved, and removes
+// their staging folders (but not one that a running extraction holds). False
+// when one could not be undone; it then stays, whole, for a later try.
+bool RecoverInterrupted(const std::filesystem::path& target, std::string& error);

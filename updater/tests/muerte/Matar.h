@@ -1,0 +1,53 @@
+// Running the extraction child of the tests, killed by the shim at the N-th
+// call that changes a name (never when matarEn is 0).
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+struct Fin {
+    bool matado = false;
+    int codigo = -1;
+};
+
+// extra: more environment entries for the child (the shim's switches).
+inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matarEn,
+                          const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> entorno;
+    for (char** v = environ; *v; ++v)
+        entorno.emplace_back(*v);
+    if (matarEn > 0) {
+        entorno.push_back(std::string("LD_PRELOAD=") + ZELVO_MATAR_EN);
+        entorno.push_back("ZELVO_MATAR_EN=" + std::to_string(matarEn));
+        // Under AddressSanitizer the shim comes before its runtime.
+        entorno.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        entorno.insert(entorno.end(), extra.begin(), extra.end());
+    }
+    std::vector<char*> argv{const_cast<char*>(ZELVO_EXTRAER)}, envp;
+    for (const std::string& a : argumentos)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& v : entorno)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    Fin fin;
+    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data()) == 0) {
+        int estado = 0;
+        ::waitpid(pid, &estado, 0);
+        fin.matado = WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+        fin.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    }
+    posix_spawn_file_actions_destroy(&acciones);
+    return fin;
+}
