@@ -21,13 +21,19 @@ inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matar
                           const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> entorno;
-    for (char** v = environ; *v; ++v)
-        entorno.emplace_back(*v);
+    std::string asan = "ASAN_OPTIONS=";
+    for (char** v = environ; *v; ++v) {
+        const std::string entrada = *v;
+        if (entrada.starts_with(asan))
+            asan = entrada + ":";
+        else
+            entorno.push_back(entrada);
+    }
+    // Under AddressSanitizer the shim comes before its runtime.
+    entorno.push_back(matarEn > 0 ? asan + "verify_asan_link_order=0" : asan);
     if (matarEn > 0) {
         entorno.push_back(std::string("LD_PRELOAD=") + ZELVO_MATAR_EN);
         entorno.push_back("ZELVO_MATAR_EN=" + std::to_string(matarEn));
-        // Under AddressSanitizer the shim comes before its runtime.
-        entorno.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
         entorno.insert(entorno.end(), extra.begin(), extra.end());
     }
     std::vector<char*> argv{const_cast<char*>(ZELVO_EXTRAER)}, envp;
