@@ -8,15 +8,8 @@
 
 namespace {
 
-// The body is taken from the reply as it comes, with no limit on what the
-// reply may hold: with a limit, every piece waits for the window thread to
-// take it, and a transfer on loopback took half as long again. But while
-// pieces keep coming, the reply announces none of them (it waits for a pause),
-// so the body is also taken every millisecond. Should the disk still fall
-// this far behind the network, the limit comes back to keep memory bounded.
-constexpr qint64 kAtrasoMaximo = 16 * 1024 * 1024;
+// Big enough to keep the socket busy, small enough to keep memory flat.
 constexpr qint64 kBufferLectura = 256 * 1024;
-constexpr int kLecturaMs = 1;
 // What GetChunk reads back from the body's file at once.
 constexpr qint64 kBloqueLectura = 1024 * 1024;
 
@@ -31,8 +24,6 @@ bool EstadoHttp(const QNetworkReply* r, int& codigo)
 
 Inet::Inet(QObject* parent) : QObject(parent)
 {
-    lector.setInterval(kLecturaMs);
-    connect(&lector, &QTimer::timeout, this, &Inet::AlLeer);
 }
 
 Inet::~Inet()
@@ -148,17 +139,15 @@ void Inet::Execute(const QString& direccion, const QString& metodo)
     }
 
     respuesta = red.get(Peticion(url));
+    respuesta->setReadBufferSize(kBufferLectura);
     connect(respuesta, &QNetworkReply::readyRead, this, &Inet::AlLeer);
     connect(respuesta, &QNetworkReply::finished, this, &Inet::AlTerminar);
-    lector.start();
 }
 
 void Inet::AlLeer()
 {
-    if (!respuesta || !cuerpo || respuesta->bytesAvailable() <= 0)
+    if (!respuesta || !cuerpo)
         return;
-    if (respuesta->bytesAvailable() > kAtrasoMaximo && respuesta->readBufferSize() == 0)
-        respuesta->setReadBufferSize(kBufferLectura);
     const QByteArray datos = respuesta->readAll();
     if (cuerpo->write(datos) != datos.size()) {
         error = QStringLiteral("cannot write ") + cuerpo->fileName();
@@ -172,7 +161,6 @@ void Inet::AlTerminar()
     QNetworkReply* r = respuesta;
     if (!r)
         return;
-    lector.stop();
     respuesta = nullptr;
     r->deleteLater();
     if (error.isEmpty() && cuerpo && r->isOpen()) {
@@ -243,7 +231,6 @@ QByteArray Inet::GetChunk(int tamano)
 
 void Inet::Cancel()
 {
-    lector.stop();
     bloque.clear();
     enBloque = 0;
     if (QNetworkReply* r = respuesta) {

@@ -21,7 +21,6 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -90,7 +89,6 @@ private:
     int quietPeriod = kDefaultQuietPeriod;
     bool fallaLocal = false;
     QPointer<QNetworkReply> respuesta;
-    QTimer lector;  // takes the body while the reply announces nothing
     std::unique_ptr<QTemporaryFile> cuerpo;
     QByteArray bloque;  // read from cuerpo, handed out by GetChunk
     qsizetype enBloque = 0;
