@@ -26,7 +26,6 @@ QString Texto(const char* utf8)
 
 void frmMain::BuscarActualizaciones()
 {
-    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel));
     Registrar(Texto(Textos::Buscando), 255, 255, 255);
     ReproducirWav(Ruta(Textos::SonidoRevision), SND_FILENAME);
 
@@ -166,7 +165,7 @@ QString frmMain::TextoProgreso()
     const qint64 maximo = ProgressBar1->Max();
     const bool sinTotal = maximo <= 0;
     const qint64 numero = sinTotal ? valor / 1024 : PorcentajeCompletado(valor, maximo);
-    if (numero != ultimoProgreso.numero || sinTotal != ultimoProgreso.sinTotal || ultimoProgreso.texto.isNull()) {
+    if (numero != ultimoProgreso.numero || sinTotal != ultimoProgreso.sinTotal) {
         ultimoProgreso = {numero, sinTotal,
                           Texto(Textos::ProgresoA) + QString::number(numero)
                               + Texto(sinTotal ? Textos::ProgresoSinTotalB : Textos::ProgresoB)};

@@ -198,6 +198,19 @@ std::optional<std::vector<fs::path>> ParseRoots(std::string text)
     return roots;
 }
 
+// Which mount a folder is on: two names can be renamed into each other only
+// on one. The mount id tells bind mounts of one file system apart; the device
+// number stands in where the kernel gives no mount id.
+std::string RootKey(const fs::path& folder)
+{
+    struct statx st;
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_TYPE | STATX_MNT_ID, &st) != 0 || !S_ISDIR(st.stx_mode))
+        return std::string();
+    if (st.stx_mask & STATX_MNT_ID)
+        return "m" + std::to_string(st.stx_mnt_id);
+    return "d" + std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
+}
+
 // Locks a staging folder for this process; -1 when it cannot be opened or
 // another process holds it.
 int LockFolder(const fs::path& folder)
@@ -304,21 +317,8 @@ std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& er
         return nullptr;
     }
     std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
-    staging->keys.push_back(staging->RootKey(pattern));
+    staging->keys.push_back(RootKey(pattern));
     return staging;
-}
-
-// Which mount a folder is on: two names can be renamed into each other only
-// on one. The mount id tells bind mounts of one file system apart; the device
-// number stands in where the kernel gives no mount id.
-std::string Staging::RootKey(const fs::path& folder)
-{
-    struct statx st;
-    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_TYPE | STATX_MNT_ID, &st) != 0 || !S_ISDIR(st.stx_mode))
-        return std::string();
-    if (st.stx_mask & STATX_MNT_ID)
-        return "m" + std::to_string(st.stx_mnt_id);
-    return "d" + std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
 }
 
 bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)

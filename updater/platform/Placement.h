@@ -67,7 +67,6 @@ public:
 private:
     friend bool RecoverInterrupted(const std::filesystem::path& target, std::string& error);
     Staging(std::filesystem::path target, std::filesystem::path main, int lock);
-    std::string RootKey(const std::filesystem::path& folder);
 
     std::filesystem::path target;
     std::vector<std::filesystem::path> folders;   // [0] is the main one, in the target

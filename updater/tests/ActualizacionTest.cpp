@@ -198,6 +198,10 @@ TEST_F(Actualizacion, FiveToEightFetchesExtractsAndDeletesInOrderThenStartsTheCl
     EXPECT_EQ(cliente.Leer(QStringLiteral("Datos/Mas/siete.txt")), "siete");
     EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "8\r\n");
+    // The files the patches replaced are gone by the time Zelvo ends.
+    EXPECT_TRUE(QDir(cliente.Carpeta())
+                    .entryList({QStringLiteral(".descomprimiendo-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
 
     const QString iniciando = QString::fromUtf8("Iniciando, se descargarán 3 actualizaciones.");
     EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, iniciando, kIniciada, kFinalizada, kIniciada, kFinalizada,
