@@ -17,7 +17,7 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
     try {
         std::string error;
         return ExtractArchive(QFile::encodeName(archivo).toStdString(), QFile::encodeName(carpeta).toStdString(),
-                              error, &form.ArchivosReemplazados);
+                              error, &form.ArchivosReemplazados, {Textos::ArchivoNivel});
     } catch (const std::exception& e) {
         QMessageBox::warning(&form, QString::fromUtf8(Textos::Titulo),
                              QString::fromUtf8(Textos::ErrorUnzip) + QString::fromLocal8Bit(e.what()));

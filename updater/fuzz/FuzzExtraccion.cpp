@@ -1,8 +1,10 @@
 // Arbitrary bytes as a patch archive, extracted into a small client folder.
 // On every input: nothing is written outside the target folder, no staging
-// folder of its own stays, no file gets setuid, setgid or sticky; and an archive that is
-// refused leaves the target exactly as it was (names, kinds, modes, bytes).
+// folder of its own stays, no member takes a name Zelvo keeps for itself, no
+// file gets setuid, setgid or sticky; and an archive that is refused leaves
+// the target exactly as it was (names, kinds, modes, bytes).
 #include "platform/Placement.h"
+#include "platform/TemporaryName.h"
 #include "platform/Unzip32.h"
 
 #include <zip.h>
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -132,24 +133,6 @@ bool Extraible(const std::string& archivo)
     return n <= kMiembrosMaximo && total <= kTotalMaximo;
 }
 
-// What the archive's members name directly in the target: a staging
-// folder's name among them is the archive's own, not a leftover.
-std::set<std::string> NombresDelArchivo(const std::string& archivo)
-{
-    std::set<std::string> nombres;
-    int codigo = 0;
-    zip_t* z = zip_open(archivo.c_str(), ZIP_RDONLY, &codigo);
-    if (!z)
-        return nombres;
-    const zip_int64_t n = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < n; ++i)
-        if (const char* nombre = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
-            if (const auto ruta = MemberPath(nombre); ruta && !ruta->empty())
-                nombres.insert(ruta->begin()->string());
-    zip_discard(z);
-    return nombres;
-}
-
 const std::map<fs::path, std::string>& Antes()
 {
     static const std::map<fs::path, std::string> antes = [] {
@@ -180,9 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     std::string error;
-    const bool extraido = ExtractArchive(Archivo(), Destino(), error);
+    const bool extraido = ExtractArchive(Archivo(), Destino(), error, nullptr, {"INIT/Update.ini"});
     const std::map<fs::path, std::string> despues = Estado();
-    const std::set<std::string> delArchivo = NombresDelArchivo(Archivo().string());
     if (!extraido && despues != antes)
         std::abort();  // a refused archive changed the target
     if (extraido != error.empty())
@@ -191,9 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!Dentro(ruta, Destino()) && (!antes.count(ruta) || antes.at(ruta) != valor))
             std::abort();  // written outside the target
         const std::string nombre = ruta.filename().string();
-        if (ruta.parent_path() == Destino() && IsStagingName(nombre) && S_ISDIR(std::stoul(valor))
-            && !delArchivo.count(nombre))
-            std::abort();  // the staging folder stayed
+        if (ruta.parent_path() == Destino() && IsStagingName(nombre))
+            std::abort();  // the staging folder stayed (no member may take its name)
+        if (ruta.parent_path() == Destino() / "INIT" && IsTemporaryBeside(nombre, "Update.ini"))
+            std::abort();  // a member took the level file's temporary name
         if (std::stoul(valor) & (S_ISUID | S_ISGID | S_ISVTX))
             std::abort();
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +19,14 @@ namespace {
 
 constexpr char kPrefix[] = ".descomprimiendo-";
 constexpr std::size_t kNameLength = sizeof kPrefix - 1 + 6;  // mkdtemp's XXXXXX
-// In the main staging folder: the other staging folders, and the plan.
+// In every staging folder: what it was when made. In the main one also the
+// other staging folders, and the plan.
+constexpr char kIdentityFile[] = "identidad";
+constexpr char kIdentityHeader[] = "zelvo-carpeta 1 ";
+constexpr std::size_t kIdentityMaximum = 256;
 constexpr char kRootsFile[] = "carpetas";
 constexpr char kPlanFile[] = "plan";
-constexpr char kPlanHeader[] = "zelvo-plan 1\n";
+constexpr char kPlanHeader[] = "zelvo-plan 2\n";
 
 std::string Reason(const char* what, const fs::path& p)
 {
@@ -90,7 +95,9 @@ private:
     std::size_t at = 0;
 };
 
-std::optional<std::string> ReadFile(const fs::path& p)
+// A regular file's bytes, or nothing when there is none; one longer than
+// maximum is cut there.
+std::optional<std::string> ReadFile(const fs::path& p, std::size_t maximum = std::string::npos)
 {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -99,11 +106,70 @@ std::optional<std::string> ReadFile(const fs::path& p)
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         char buffer[65536];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; text.size() < maximum
+             && (n = ::read(fd, buffer, std::min(sizeof buffer, maximum - text.size()))) > 0;)
             text.append(buffer, std::size_t(n));
     }
     ::close(fd);
     return text;
+}
+
+// What tells a folder Zelvo made from a copy, a folder moved in from
+// elsewhere, or one made by hand: its inode and birth time, and the inode of
+// the folder it lies in. The device number is left out: it may change from
+// one mount of a disk to the next.
+std::string Identity(int folder)
+{
+    struct statx self, parent;
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &self) != 0
+        || !S_ISDIR(self.stx_mode) || ::statx(folder, "..", AT_SYMLINK_NOFOLLOW, STATX_INO, &parent) != 0)
+        return std::string();
+    std::string born = "-";
+    if (self.stx_mask & STATX_BTIME)
+        born = std::to_string(self.stx_btime.tv_sec) + "." + std::to_string(self.stx_btime.tv_nsec);
+    return std::to_string(self.stx_ino) + " " + born + " " + std::to_string(parent.stx_ino);
+}
+
+// Writes a just-made folder's identity into it, before anything else goes
+// there. The record is written unnamed and then linked in, so that a kill
+// leaves the folder empty or recorded; where the file system has no unnamed
+// files it is written in place.
+bool RecordIdentity(int folder, const fs::path& path, std::string& identity, std::string& error)
+{
+    identity = Identity(folder);
+    const std::string text = kIdentityHeader + identity + "\n";
+    if (identity.empty()) {
+        error = Reason("cannot read", path);
+        return false;
+    }
+    auto writeAll = [&](int fd) { return ::write(fd, text.data(), text.size()) == ssize_t(text.size()); };
+    if (const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const bool linked = writeAll(fd)
+            && (::linkat(fd, "", folder, kIdentityFile, AT_EMPTY_PATH) == 0
+                || ::linkat(AT_FDCWD, self.c_str(), folder, kIdentityFile, AT_SYMLINK_FOLLOW) == 0);
+        ::close(fd);
+        if (linked)
+            return true;
+    }
+    const int fd = ::openat(folder, kIdentityFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool good = fd >= 0 && writeAll(fd);
+    if (fd >= 0 && ::close(fd) != 0)
+        good = false;
+    if (!good)
+        error = Reason("cannot write", path / kIdentityFile);
+    return good;
+}
+
+// The identity of a staging folder that Zelvo made and recorded; empty for
+// any other folder of a staging folder's name.
+std::string RecordedIdentity(int folder, const fs::path& path)
+{
+    const std::string identity = Identity(folder);
+    const std::optional<std::string> text = ReadFile(path / kIdentityFile, kIdentityMaximum);
+    if (identity.empty() || !text || *text != kIdentityHeader + identity + "\n")
+        return std::string();
+    return identity;
 }
 
 // Written whole beside its name and renamed over it: a reader finds the old
@@ -137,9 +203,13 @@ struct Plan {
     std::vector<StagedFile> files;
 };
 
-std::string PlanText(const Plan& plan)
+// The plan names the staging folders it was written for: it holds only
+// while they are the very folders Zelvo made.
+std::string PlanText(const Plan& plan, const std::vector<std::string>& identities)
 {
     std::string text = kPlanHeader;
+    for (const std::string& identity : identities)
+        text += "C " + identity + "\n";
     for (const fs::path& d : plan.folders) {
         text += "D ";
         PutPath(text, d);
@@ -155,12 +225,16 @@ std::string PlanText(const Plan& plan)
     return text;
 }
 
-std::optional<Plan> ParsePlan(std::string text, std::size_t roots)
+std::optional<Plan> ParsePlan(std::string text, const std::vector<std::string>& identities)
 {
+    const std::size_t roots = identities.size();
     Reader r(std::move(text));
     Plan plan;
     if (!r.Literal(kPlanHeader))
         return std::nullopt;
+    for (const std::string& identity : identities)
+        if (identity.empty() || !r.Literal(("C " + identity + "\n").c_str()))
+            return std::nullopt;
     while (!r.AtEnd()) {
         if (r.Literal("D ")) {
             fs::path d;
@@ -257,6 +331,21 @@ bool Undo(const Plan& plan, const fs::path& target, const std::vector<fs::path>&
     return good;
 }
 
+// Removes a staging folder with its identity last, so that a kill part-way
+// leaves one that is still known to be Zelvo's, or an empty one.
+void RemoveOwnFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator i(folder, ec), end; !ec && i != end; i.increment(ec))
+        if (i->path().filename() != kIdentityFile)
+            entries.push_back(i->path());
+    for (const fs::path& p : entries)
+        fs::remove_all(p, ec);
+    ::unlink((folder / kIdentityFile).c_str());
+    ::rmdir(folder.c_str());
+}
+
 // Where the file system lacks an exchange: the old file is kept by a link (a
 // copy where links are not allowed), then the staged file is renamed over it.
 bool KeepAndRename(const fs::path& staged, const fs::path& destination, const fs::path& kept, std::string& error)
@@ -294,6 +383,7 @@ Staging::Staging(fs::path target, fs::path main, int lock) : target(std::move(ta
 {
     folders.push_back(std::move(main));
     relatives.emplace_back();
+    identities.emplace_back();
 }
 
 Staging::~Staging()
@@ -305,20 +395,32 @@ Staging::~Staging()
 
 std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& error)
 {
-    std::string pattern = (target / (std::string(kPrefix) + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        error = Reason("cannot create a staging folder in", target);
-        return nullptr;
+    // Another Zelvo's recovery may take a folder still empty and unlocked
+    // for a leftover: then another one is made.
+    for (int attempt = 0;; ++attempt) {
+        std::string pattern = (target / (std::string(kPrefix) + "XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) {
+            error = Reason("cannot create a staging folder in", target);
+            return nullptr;
+        }
+        const int lock = LockFolder(pattern);
+        struct stat held, named;
+        if (lock < 0 || ::fstat(lock, &held) != 0 || ::lstat(pattern.c_str(), &named) != 0
+            || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            if (lock >= 0)
+                ::close(lock);
+            ::rmdir(pattern.c_str());
+            if (attempt < 3)
+                continue;
+            error = Reason("cannot lock", pattern);
+            return nullptr;
+        }
+        std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
+        if (!RecordIdentity(lock, pattern, staging->identities[0], error))
+            return nullptr;  // the destructor removes it
+        staging->keys.push_back(RootKey(pattern));
+        return staging;
     }
-    const int lock = LockFolder(pattern);
-    if (lock < 0) {
-        error = Reason("cannot lock", pattern);
-        ::rmdir(pattern.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
-    staging->keys.push_back(RootKey(pattern));
-    return staging;
 }
 
 bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
@@ -364,8 +466,22 @@ bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
             relatives.pop_back();
             return false;
         }
+        // Known before its identity is recorded, so that it goes on a failure.
         folders.push_back(folder);
+        identities.emplace_back();
         keys.push_back(key);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool recorded = fd >= 0 && RecordIdentity(fd, folder, identities.back(), error);
+        if (fd < 0)
+            error = Reason("cannot open", folder);
+        else
+            ::close(fd);
+        if (!recorded) {
+            // Made by this run: whatever it holds is this run's.
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+            return false;
+        }
         root = int(folders.size() - 1);
     }
     knownRoots.emplace(parent.native(), root);
@@ -377,7 +493,7 @@ bool Staging::Place(const std::vector<fs::path>& newFolders, const std::vector<S
 {
     const Plan plan{newFolders, files};
     const fs::path planFile = folders[0] / kPlanFile;
-    if (!WriteRecord(planFile, PlanText(plan), error))
+    if (!WriteRecord(planFile, PlanText(plan, identities), error))
         return false;
     bool good = true;
     for (const fs::path& d : newFolders) {
@@ -431,18 +547,23 @@ bool Staging::Remove()
     const fs::path planFile = folders[0] / kPlanFile;
     if (Exists(planFile)) {
         // A plan that cannot be read was never completely written (a power
-        // cut, not a kill): there is nothing it could undo.
+        // cut, not a kill), nor is one written for other folders: there is
+        // nothing it could undo.
         const std::optional<std::string> text = ReadFile(planFile);
-        const std::optional<Plan> plan = text ? ParsePlan(*text, folders.size()) : std::nullopt;
+        const std::optional<Plan> plan = text ? ParsePlan(*text, identities) : std::nullopt;
         std::string error;
         if (plan && !Undo(*plan, target, folders, error))
             return false;
         ::unlink(planFile.c_str());
     }
-    std::error_code ignored;
-    for (std::size_t i = folders.size(); i-- > 1;)
-        fs::remove_all(folders[i], ignored);
-    fs::remove_all(folders[0], ignored);
+    // The main folder is this run's or known to be Zelvo's. Another one not
+    // known to be ours goes only when empty: a kill before its identity was
+    // recorded leaves it so.
+    for (std::size_t i = folders.size(); i-- > 0;)
+        if (i == 0 || !identities[i].empty())
+            RemoveOwnFolder(folders[i]);
+        else
+            ::rmdir(folders[i].c_str());
     removed = true;
     return true;
 }
@@ -473,12 +594,26 @@ bool RecoverInterrupted(const fs::path& target, std::string& error)
         const int lock = LockFolder(main);
         if (lock < 0)
             continue;  // gone, or an extraction of another process holds it
+        std::string identity = RecordedIdentity(lock, main);
+        if (identity.empty()) {
+            // Not one Zelvo made, nor anything it planned: left as it is,
+            // unless it is empty (a kill before its identity was recorded).
+            ::rmdir(main.c_str());
+            ::close(lock);
+            continue;
+        }
         std::unique_ptr<Staging> staging(new Staging(target, main, lock));
+        staging->identities[0] = std::move(identity);
         const std::optional<std::string> text = ReadFile(main / kRootsFile);
         if (const auto roots = text ? ParseRoots(*text) : std::nullopt) {
             for (const fs::path& r : *roots) {
+                const fs::path folder = target / r / main.filename();
+                const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 staging->relatives.push_back(r);
-                staging->folders.push_back(target / r / main.filename());
+                staging->folders.push_back(folder);
+                staging->identities.push_back(fd < 0 ? std::string() : RecordedIdentity(fd, folder));
+                if (fd >= 0)
+                    ::close(fd);
             }
         }
         if (!staging->Remove()) {

@@ -5,18 +5,23 @@
 // for a destination on another file system (a folder of the client that is a
 // link to another disk, or a mount point), in a folder of that name at the
 // first folder of the destination's file system, so that every move is one
-// rename. Before the first move a plan in the main staging folder records
-// every folder and file the placement adds, each file with the inode of its
-// staged copy: from the file system alone it can then be told, at any
-// instant, which moves have happened. A replaced file is exchanged with its
-// staged copy in one call where the file system allows it (so the old file
-// lands in the staging folder); elsewhere it is linked (or copied) there
-// first. A completed placement removes its plan first: then there is nothing
-// to undo, and the staging folders only hold the old files.
+// rename. Each staging folder first records its own identity (inode, birth
+// time, the inode of the folder it lies in). Before the first move a plan in
+// the main staging folder records the identities of all of them and every
+// folder and file the placement adds, each file with the inode of its staged
+// copy: from the file system alone it can then be told, at any instant, which
+// moves have happened. A replaced file is exchanged with its staged copy in
+// one call where the file system allows it (so the old file lands in the
+// staging folder); elsewhere it is linked (or copied) there first. A
+// completed placement removes its plan first: then there is nothing to undo,
+// and the staging folders only hold the old files.
 //
-// Whoever finds a staging folder that is not in use (its lock is free) puts
-// back what its plan says was moved and removes it, so that the client is
-// all old again. This covers a kill, not a power cut: nothing is synced.
+// Whoever finds a staging folder that is not in use (its lock is free) and
+// that Zelvo made (its recorded identity is its own) puts back what its plan
+// says was moved, if the plan was written for these very folders, and
+// removes it, so that the client is all old again. Any other folder of that
+// name (made by hand, copied or moved in from elsewhere) is left as it is,
+// unless it is empty. This covers a kill, not a power cut: nothing is synced.
 #pragma once
 
 #include <sys/types.h>
@@ -72,6 +77,7 @@ private:
     std::vector<std::filesystem::path> folders;   // [0] is the main one, in the target
     std::vector<std::filesystem::path> relatives; // where each lies below the target
     std::vector<std::string> keys;                // the file system of each
+    std::vector<std::string> identities;          // of each as made; empty when not known to be ours
     std::unordered_map<std::string, int> knownRoots;  // destination folder -> root
     int lock = -1;
     bool removed = false;

@@ -1,5 +1,7 @@
 #include "ReplaceFile.h"
 
+#include "TemporaryName.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -13,27 +15,14 @@
 
 namespace {
 
-constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::size_t kSuffix = 6;
-
-bool IsLeftoverName(const std::string& name, const std::string& base)
-{
-    if (name.size() != base.size() + 1 + kSuffix || !name.starts_with(base) || name[base.size()] != '.')
-        return false;
-    for (std::size_t i = base.size() + 1; i < name.size(); ++i)
-        if (std::string_view(kLetters).find(name[i]) == std::string_view::npos)
-            return false;
-    return true;
-}
-
 // Creates a new file beside path; its name in temporary.
 int CreateBeside(const std::string& path, mode_t mode, std::string& temporary)
 {
     static std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = path + '.';
-        for (std::size_t i = 0; i < kSuffix; ++i)
-            temporary += kLetters[random() % (sizeof kLetters - 1)];
+        for (std::size_t i = 0; i < kTemporarySuffix; ++i)
+            temporary += kTemporaryLetters[random() % (sizeof kTemporaryLetters - 1)];
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -70,7 +59,7 @@ void RemoveReplaceLeftovers(const QString& path)
     std::error_code ec;
     for (fs::directory_iterator i(target.parent_path(), ec), end; !ec && i != end; i.increment(ec)) {
         std::error_code ignored;
-        if (IsLeftoverName(i->path().filename().string(), base) && i->symlink_status(ignored).type() == fs::file_type::regular)
+        if (IsTemporaryBeside(i->path().filename().string(), base) && i->symlink_status(ignored).type() == fs::file_type::regular)
             fs::remove(i->path(), ignored);
     }
 }

@@ -1,6 +1,7 @@
 #include "Unzip32.h"
 
 #include "Placement.h"
+#include "TemporaryName.h"
 
 #include <zip.h>
 
@@ -63,7 +64,22 @@ std::optional<fs::path> MemberPath(std::string name)
 
 namespace {
 
-bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
+// Names Zelvo keeps for itself: a staging folder's, or a temporary name
+// beside a file it replaces. What a patch put there would be taken for a
+// leftover of a killed run and removed.
+bool IsOwnName(const fs::path& relative, const std::vector<fs::path>& replaced)
+{
+    for (const fs::path& step : relative)
+        if (IsStagingName(step.string()))
+            return true;
+    for (const fs::path& r : replaced)
+        if (relative.parent_path() == r.parent_path()
+            && IsTemporaryBeside(relative.filename().string(), r.filename().string()))
+            return true;
+    return false;
+}
+
+bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path>& replaced, std::string& error)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -80,6 +96,10 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
         return false;
     }
     m.relative = *relative;
+    if (IsOwnName(m.relative, replaced)) {
+        error = "member with a name Zelvo keeps for itself: " + name;
+        return false;
+    }
     if (m.relative.empty() && !m.folder) {
         error = "file member without a name: " + name;
         return false;
@@ -207,7 +227,8 @@ std::vector<fs::path> NewFolders(const std::vector<Member>& members, const fs::p
 
 }  // namespace
 
-bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error, OldFiles* oldFiles)
+bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error, OldFiles* oldFiles,
+                    const std::vector<fs::path>& replaced)
 {
     // What a killed run left half-placed goes back first: the checks below
     // must see the client as it was.
@@ -225,7 +246,7 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     std::vector<Member> members(static_cast<std::size_t>(count < 0 ? 0 : count));
     for (zip_uint64_t i = 0; i < members.size(); ++i)
-        if (!CheckMember(z.get(), i, members[i], error))
+        if (!CheckMember(z.get(), i, members[i], replaced, error))
             return false;
     if (!CheckDestinations(members, target, error))
         return false;

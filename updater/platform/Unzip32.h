@@ -7,9 +7,10 @@
 // them are good are they moved into place (see Placement.h: a failure, or a
 // kill, at any point leaves the target as it was). A member whose path (file
 // or folder) is absolute or climbs out of the target, a link or other special
-// member, an encrypted one, one in an unknown compression, or one that would
-// put a file where a folder is (or a folder where a file is) refuses the
-// whole archive.
+// member, an encrypted one, one in an unknown compression, one that would put
+// a file where a folder is (or a folder where a file is), or one with a name
+// Zelvo keeps for itself (any step named as a staging folder, or a temporary
+// name beside a file Zelvo replaces) refuses the whole archive.
 //
 // A file gets the permission bits the archive records (never setuid, setgid
 // or sticky; less the umask, as any new file); when it records none, a file
@@ -19,15 +20,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class OldFiles;
 
 // True when every member has been extracted; otherwise false with the reason
 // in error, and the target as it was before. Interrupted extractions found in
 // the target are undone first. The files replaced are removed before this
-// returns, or later by oldFiles when given.
+// returns, or later by oldFiles when given. replaced: the files below the
+// target that Zelvo replaces through a temporary file beside them.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    std::string& error, OldFiles* oldFiles = nullptr);
+                    std::string& error, OldFiles* oldFiles = nullptr,
+                    const std::vector<std::filesystem::path>& replaced = {});
 
 // The path below the target that a member's name stands for (empty for the
 // target itself), or nothing when it may not be written: absolute, with a

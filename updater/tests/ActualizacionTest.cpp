@@ -5,6 +5,8 @@
 #include "muerte/Matar.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -16,9 +18,14 @@
 
 #include <csignal>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const QString kBuscando = QStringLiteral("Buscando Actualizaciones...");
 const QString kActualizado = QStringLiteral("Cliente actualizado correctamente.");
@@ -127,6 +134,13 @@ public:
         return r;
     }
 
+    // The staging folders in the client folder.
+    QStringList Preparacion() const
+    {
+        return QDir(cliente.Carpeta())
+            .entryList({QStringLiteral(".descomprimiendo-??????")}, QDir::AllEntries | QDir::Hidden);
+    }
+
     // The update stopped: red line, level untouched, no question, no end.
     void ExpectDetenida(const QString& linea, const QByteArray& nivel)
     {
@@ -199,9 +213,7 @@ TEST_F(Actualizacion, FiveToEightFetchesExtractsAndDeletesInOrderThenStartsTheCl
     EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "8\r\n");
     // The files the patches replaced are gone by the time Zelvo ends.
-    EXPECT_TRUE(QDir(cliente.Carpeta())
-                    .entryList({QStringLiteral(".descomprimiendo-*")}, QDir::AllEntries | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_TRUE(Preparacion().isEmpty());
 
     const QString iniciando = QString::fromUtf8("Iniciando, se descargarán 3 actualizaciones.");
     EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, iniciando, kIniciada, kFinalizada, kIniciada, kFinalizada,
@@ -367,31 +379,55 @@ TEST_F(Actualizacion, APatchThatIsNotAZipIsNotRecorded)
     ExpectDetenida(kErrorAplicar, "5\r\n");
 }
 
-TEST_F(Actualizacion, AZipSlipMemberRefusesThePatch)
+// A member that climbs out of the client, or that takes a name Zelvo keeps
+// for its own temporary files (which a later start would remove), refuses
+// the patch before anything is written: the client stays byte for byte.
+TEST_F(Actualizacion, AForbiddenMemberRefusesThePatch)
 {
-    Servir(QStringLiteral("6"));
-    servidor->Publicar(QStringLiteral("Parche6.zip"),
-                       Zip({{QStringLiteral("bueno.txt"), "b"}, {QStringLiteral("../fuera.txt"), "x"}}));
-    Actualizar();
-    ExpectDetenida(kErrorAplicar, "5\r\n");
-    EXPECT_FALSE(cliente.Existe(QStringLiteral("bueno.txt")));
-    EXPECT_FALSE(QFile::exists(QDir(cliente.Carpeta()).filePath(QStringLiteral("../fuera.txt"))));
+    const fs::path carpeta = cliente.Carpeta().toStdString();
+    cliente.Escribir(QStringLiteral("a.txt"), "viejo");
+    for (const char* miembro : {"../fuera.txt", ".descomprimiendo-Ab12Cd/manual.txt",
+                                "Mapas/.descomprimiendo-Zz99Yy/x.map", "INIT/Update.ini.Ab12Cd"}) {
+        SCOPED_TRACE(miembro);
+        Servir(QStringLiteral("6"));
+        std::map<std::string, std::string> antes, despues;
+        AnotarEstado(carpeta, "cliente", antes);
+        servidor->Publicar(QStringLiteral("Parche6.zip"),
+                           Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("bueno.txt"), "b"},
+                                {QString::fromLatin1(miembro), "x"}}));
+        Actualizar();
+        ExpectDetenida(kErrorAplicar, "5\r\n");
+        f.reset();
+        AnotarEstado(carpeta, "cliente", despues);
+        EXPECT_EQ(despues, antes);
+        EXPECT_FALSE(fs::exists(carpeta.parent_path() / "fuera.txt"));
+    }
 }
 
 TEST_F(Actualizacion, LeftoversOfAKilledRunAreCleared)
 {
     // Larger than the new archive: kept bytes would break it.
     cliente.Escribir(QStringLiteral("INIT/Parche6.zip"), QByteArray(100000, 'X'));
-    // What a run killed while extracting leaves in the client folder.
-    QDir(cliente.Carpeta()).mkpath(QStringLiteral(".descomprimiendo-Ab12Cd/Datos"));
-    cliente.Escribir(QStringLiteral(".descomprimiendo-Ab12Cd/Datos/3"), QByteArray(100000, 'D'));
+    // What a run killed while extracting leaves in the client folder: the
+    // members staged, none placed.
+    const QString parche = cliente.Ruta(QStringLiteral("Parche9.zip"));
+    QFile archivo(parche);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write(Zip({{QStringLiteral("Datos/3"), QByteArray(100000, 'D')}}));
+    archivo.close();
+    ASSERT_TRUE(MatarHasta(parche.toStdString(), cliente.Carpeta().toStdString(), [&] {
+        return !Preparacion().isEmpty()
+            && QFileInfo(cliente.Ruta(Preparacion().front() + QStringLiteral("/0"))).size() == 100000;
+    }));
+    QFile::remove(parche);
     Servir(QStringLiteral("6"));
     servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
     Actualizar();
     EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
     EXPECT_TRUE(RestosEnInit().isEmpty());
-    EXPECT_FALSE(cliente.Existe(QStringLiteral(".descomprimiendo-Ab12Cd")));
+    EXPECT_TRUE(Preparacion().isEmpty());
+    EXPECT_FALSE(cliente.Existe(QStringLiteral("Datos")));
 }
 
 // Writing the archive or the level on a full disk: the update stops saying
@@ -444,11 +480,8 @@ TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
     archivo.write(Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}}));
     archivo.close();
     // Killed after a.txt was replaced, before b.txt was placed.
-    const std::vector<std::string> extraer{parche.toStdString(), cliente.Carpeta().toStdString()};
-    for (long n = 1; cliente.Leer(QStringLiteral("a.txt")) != "nuevo"; ++n) {
-        ASSERT_LT(n, 50);
-        ASSERT_TRUE(ExtraerMatando(extraer, n).matado);
-    }
+    ASSERT_TRUE(MatarHasta(parche.toStdString(), cliente.Carpeta().toStdString(),
+                           [&] { return cliente.Leer(QStringLiteral("a.txt")) == "nuevo"; }));
     ASSERT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
     QFile::remove(parche);
 
@@ -463,9 +496,7 @@ TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
     Formulario f(cliente.Carpeta());
     EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
     EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
-    EXPECT_TRUE(QDir(cliente.Carpeta())
-                    .entryList({QStringLiteral(".descomprimiendo-*")}, QDir::AllEntries | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_TRUE(Preparacion().isEmpty());
     QStringList quedan = QDir(cliente.Ruta(QStringLiteral("INIT"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     quedan.sort();
     QStringList esperados = ajenos + QStringList{QStringLiteral("Update.ini"), QStringLiteral("Update.ini.Zz99Yy")};
@@ -473,6 +504,108 @@ TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
     EXPECT_EQ(quedan.join(QLatin1Char(' ')).toStdString(), esperados.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");
 }
+
+// Where a folder of a staging folder's name comes from when Zelvo did not
+// make it in this client.
+enum class Procedencia { AMano, Copiada, Movida };
+
+class Ajena : public Actualizacion, public ::testing::WithParamInterface<Procedencia> {};
+
+// Such a folder holds a plan that names the player's empty folder, a
+// player's file by its real inode, the client with a replacement beside it,
+// and a folder and a file reached through a link out of the client. Neither
+// the start of Zelvo nor an update touches any of them, and the update
+// applies.
+TEST_P(Ajena, AStagingFolderZelvoDidNotMakeIsLeftAlone)
+{
+    const fs::path carpeta = cliente.Carpeta().toStdString();
+    QTemporaryDir fuera, otro;
+    const fs::path afuera = fuera.path().toStdString();
+    auto escribir = [](const fs::path& p, const std::string& datos) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << datos;
+    };
+    auto inodo = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return std::to_string(st.st_ino);
+    };
+    auto ruta = [](const std::string& p) { return std::to_string(p.size()) + " " + p; };
+    fs::create_directory(carpeta / "Vacia");
+    escribir(carpeta / "Notas.txt", "mis notas");
+    fs::create_directory(afuera / "Dentro");
+    escribir(afuera / "f.txt", "de fuera");
+    fs::create_directory_symlink(afuera, carpeta / "Fuera");
+
+    std::string nombre = ".descomprimiendo-Ab12Cd";
+    std::string identidades;  // the plan's lines that name the folders it was written for
+    if (GetParam() == Procedencia::AMano) {
+        fs::create_directory(carpeta / nombre);
+    } else {
+        // What a Zelvo killed half-way through a patch left in another client.
+        const fs::path b = otro.path().toStdString();
+        escribir(b / "a.txt", "viejo");
+        const QByteArray zip = Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}});
+        std::ofstream(b / "Parche6.zip", std::ios::binary).write(zip.constData(), zip.size());
+        ASSERT_TRUE(MatarHasta((b / "Parche6.zip").string(), b.string(), [&] {
+            std::ostringstream a;
+            a << std::ifstream(b / "a.txt").rdbuf();
+            return a.str() == "nuevo";
+        }));
+        fs::path resto;
+        for (const auto& e : fs::directory_iterator(b))
+            if (e.path().filename().string().starts_with(".descomprimiendo-"))
+                resto = e.path();
+        ASSERT_FALSE(resto.empty());
+        std::ifstream plan(resto / "plan");
+        for (std::string linea; std::getline(plan, linea);)
+            if (linea.starts_with("C "))
+                identidades += linea + "\n";
+        nombre = resto.filename().string();
+        if (GetParam() == Procedencia::Copiada)
+            fs::copy(resto, carpeta / nombre, fs::copy_options::recursive);
+        else
+            fs::rename(resto, carpeta / nombre);
+    }
+    const fs::path s = carpeta / nombre;
+    escribir(s / "carpetas", ruta("Fuera") + "\n");
+    fs::create_directory(carpeta / "Fuera" / nombre);
+    escribir(carpeta / "Fuera" / nombre / "0", "reemplazo de fuera");
+    escribir(s / "7", "reemplazo del cliente");
+    escribir(s / "plan", "zelvo-plan 2\n" + identidades + "D " + ruta("Vacia") + "\nD " + ruta("Fuera/Dentro")
+                             + "\nF 0 " + inodo(carpeta / "Notas.txt") + " " + ruta("9") + " " + ruta("Notas.txt")
+                             + "\nF 0 " + inodo(carpeta / "Lumbra.exe") + " " + ruta("7") + " " + ruta("Lumbra.exe")
+                             + "\nF 1 " + inodo(afuera / "f.txt") + " " + ruta("0") + " " + ruta("Fuera/f.txt") + "\n");
+
+    Servir(QStringLiteral("6"));
+    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
+    auto estado = [&] {
+        std::map<std::string, std::string> e;
+        AnotarEstado(carpeta, "cliente", e);
+        AnotarEstado(afuera, "fuera", e);
+        return e;
+    };
+    const auto antes = estado();
+    {
+        Formulario inicio(cliente.Carpeta());
+        EXPECT_EQ(estado(), antes) << "at the start";
+    }
+    Actualizar();
+    EXPECT_EQ(Ultima().texto, kActualizado);
+    f.reset();
+    auto despues = estado();
+    EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+    despues.erase("cliente/seis.txt");
+    despues["cliente/INIT/Update.ini"] = antes.at("cliente/INIT/Update.ini");
+    EXPECT_EQ(despues, antes) << "after the update";
+}
+
+INSTANTIATE_TEST_SUITE_P(Origenes, Ajena, ::testing::Values(Procedencia::AMano, Procedencia::Copiada, Procedencia::Movida),
+                         [](const ::testing::TestParamInfo<Procedencia>& i) {
+                             return std::string(i.param == Procedencia::AMano     ? "MadeByHand"
+                                                : i.param == Procedencia::Copiada ? "CopiedFromAnotherClient"
+                                                                             : "MovedFromAnotherClient");
+                         });
 
 // A server that stops sending ends the transfer after the quiet period.
 TEST_F(Actualizacion, AStalledServerEndsInTheRedLine)

@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QImage>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 const QColor Cliente::kNormal(200, 30, 30);
@@ -151,4 +154,25 @@ QByteArray WavSilencioso()
     u32(muestras * 2);
     w.append(QByteArray(int(muestras * 2), '\0'));
     return w;
+}
+
+void AnotarEstado(const std::filesystem::path& carpeta, const std::string& nombre,
+                  std::map<std::string, std::string>& estado)
+{
+    namespace fs = std::filesystem;
+    if (!fs::exists(carpeta))
+        return;
+    for (const auto& e : fs::recursive_directory_iterator(carpeta)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        std::string valor = std::to_string(st.st_mode);
+        if (S_ISREG(st.st_mode)) {
+            std::ostringstream datos;
+            datos << std::ifstream(e.path(), std::ios::binary).rdbuf();
+            valor += ' ' + datos.str();
+        } else if (S_ISLNK(st.st_mode)) {
+            valor += " -> " + fs::read_symlink(e.path()).string();
+        }
+        estado[nombre + "/" + e.path().lexically_relative(carpeta).string()] = valor;
+    }
 }

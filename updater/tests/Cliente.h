@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,3 +51,8 @@ QByteArray ZipDeTamano(qint64 tamano);
 QByteArray ClienteDeJuego(const QByteArray& marca);
 // A short silent WAV file.
 QByteArray WavSilencioso();
+
+// Every entry below carpeta (links not followed), keyed nombre + "/" + its
+// path there: kind and mode, the bytes of a file, the target of a link.
+void AnotarEstado(const std::filesystem::path& carpeta, const std::string& nombre,
+                  std::map<std::string, std::string>& estado);

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,26 +103,9 @@ protected:
     std::map<std::string, std::string> Estado() const
     {
         std::map<std::string, std::string> estado;
-        auto recorrer = [&](const fs::path& carpeta, const std::string& nombre) {
-            if (!fs::exists(carpeta))
-                return;
-            for (const auto& e : fs::recursive_directory_iterator(carpeta)) {
-                struct stat st {};
-                ::lstat(e.path().c_str(), &st);
-                std::string valor = std::to_string(st.st_mode);
-                if (S_ISREG(st.st_mode)) {
-                    std::ostringstream datos;
-                    datos << std::ifstream(e.path(), std::ios::binary).rdbuf();
-                    valor += ' ' + datos.str();
-                } else if (S_ISLNK(st.st_mode)) {
-                    valor += " -> " + fs::read_symlink(e.path()).string();
-                }
-                estado[nombre + "/" + fs::relative(e.path(), carpeta).string()] = valor;
-            }
-        };
-        recorrer(cliente, "cliente");
+        AnotarEstado(cliente, "cliente", estado);
         if (!mapas.empty())
-            recorrer(mapas, "otro");
+            AnotarEstado(mapas, "otro", estado);
         return estado;
     }
 

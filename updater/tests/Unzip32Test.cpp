@@ -2,6 +2,7 @@
 #include "platform/Unzip32.h"
 
 #include "Cliente.h"
+#include "muerte/Matar.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -62,7 +65,7 @@ protected:
         f.open(QIODevice::WriteOnly);
         f.write(zip);
         f.close();
-        return ExtractArchive(archivo, destino, error);
+        return ExtractArchive(archivo, destino, error, nullptr, {"INIT/Update.ini"});
     }
 
     static QByteArray Leer(const fs::path& p)
@@ -166,6 +169,13 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
         {"folder: climbs out", Zip({bueno, {QStringLiteral("../"), QByteArray()}})},
         {"folder: climbs out deeper", Zip({bueno, {QStringLiteral("Datos/../../"), QByteArray()}})},
         {"folder: climbs out with backslashes", Zip({bueno, {QStringLiteral("..\\..\\"), QByteArray()}})},
+        // Names Zelvo keeps for itself: the next start would remove them.
+        {"a staging folder", Zip({bueno, {QStringLiteral(".descomprimiendo-Ab12Cd/manual.txt"), "x"}})},
+        {"a staging folder below a folder", Zip({bueno, {QStringLiteral("Mapas/.descomprimiendo-Zz99Yy/x.map"), "x"}})},
+        {"a staging folder with backslashes", Zip({bueno, {QStringLiteral("Mapas\\.descomprimiendo-Zz99Yy\\x.map"), "x"}})},
+        {"folder: a staging folder", Zip({bueno, {QStringLiteral(".descomprimiendo-Ab12Cd/"), QByteArray()}})},
+        {"a file of a staging folder's name", Zip({bueno, {QStringLiteral("Datos/.descomprimiendo-000000"), "x"}})},
+        {"the level file's temporary", Zip({bueno, {QStringLiteral("INIT/Update.ini.Ab12Cd"), "7"}})},
     };
     for (const Caso& c : casos) {
         std::vector<std::string> antes{"cliente"};
@@ -245,24 +255,79 @@ TEST_F(Extraccion, AMoveThatFailsPartWayPutsEverythingBack)
     EXPECT_EQ(Estado(), antes);
 }
 
-TEST(Restos, OnlyStagingFoldersOfEarlierRunsAreRemoved)
+TEST_F(Extraccion, NamesCloseToZelvosOwnAreExtracted)
+{
+    const char* nombres[] = {".descomprimiendo-corto/x", ".descomprimiendo-Ab12Cde/x", "descomprimiendo-Ab12Cd/x",
+                             ".DESCOMPRIMIENDO-Ab12Cd/x", "Mapas/.descomprimiendo-Ab-2Cd", "INIT/Update.ini.bak",
+                             "INIT/Update.ini.Ab-2Cd", "INIT/Update.ini.Ab12Cde", "Update.ini.Ab12Cd"};
+    std::vector<std::pair<QString, QByteArray>> miembros;
+    for (const char* n : nombres)
+        miembros.emplace_back(QString::fromLatin1(n), QByteArray(n));
+    std::string error;
+    ASSERT_TRUE(Extraer(Zip(miembros), error)) << error;
+    for (const char* n : nombres)
+        EXPECT_EQ(Leer(destino / n), QByteArray(n));
+}
+
+// What a killed Zelvo left in the client is undone and removed. Any other
+// folder of a staging folder's name stays as it is (only an empty one goes):
+// made by hand, or a leftover of another client copied or moved in.
+TEST(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
 {
     QTemporaryDir d;
-    const fs::path raiz = d.path().toStdString();
+    const fs::path cliente = fs::path(d.path().toStdString()) / "cliente";
+    const fs::path otro = fs::path(d.path().toStdString()) / "otro";
+    const fs::path archivo = fs::path(d.path().toStdString()) / "Parche6.zip";
+    {
+        const QByteArray zip = Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}});
+        std::ofstream(archivo, std::ios::binary).write(zip.constData(), zip.size());
+    }
+    auto leer = [](const fs::path& p) {
+        std::ostringstream datos;
+        datos << std::ifstream(p, std::ios::binary).rdbuf();
+        return datos.str();
+    };
+    auto preparacion = [](const fs::path& carpeta) {
+        std::vector<fs::path> encontradas;
+        for (const auto& e : fs::directory_iterator(carpeta))
+            if (IsStagingName(e.path().filename().string()))
+                encontradas.push_back(e.path());
+        return encontradas;
+    };
+    // Killed half-way through placing the patch: a.txt is new, b.txt not yet there.
+    auto dejarResto = [&](const fs::path& carpeta) {
+        fs::create_directories(carpeta);
+        std::ofstream(carpeta / "a.txt") << "viejo";
+        EXPECT_TRUE(MatarHasta(archivo.string(), carpeta.string(), [&] { return leer(carpeta / "a.txt") == "nuevo"; }));
+        EXPECT_EQ(preparacion(carpeta).size(), 1u);
+    };
+    dejarResto(otro);
+    dejarResto(cliente);
+    const fs::path propia = preparacion(cliente).at(0);
+    const fs::path ajena = preparacion(otro).at(0);
+    fs::copy(ajena, cliente / ".descomprimiendo-Copia1", fs::copy_options::recursive);
+    fs::rename(ajena, cliente / ".descomprimiendo-Movid0");
     for (const char* carpeta : {".descomprimiendo-a1B2c3/Datos", ".descomprimiendo-zzzzzz", ".descomprimiendo-corto",
                                 "descomprimiendo-a1B2c3", "Datos"})
-        fs::create_directories(raiz / carpeta);
-    QFile(QString::fromStdString((raiz / ".descomprimiendo-a1B2c3" / "Datos" / "x.bin").string()))
-        .open(QIODevice::WriteOnly);
-    QFile(QString::fromStdString((raiz / ".descomprimiendo-aaaaaa").string())).open(QIODevice::WriteOnly);
+        fs::create_directories(cliente / carpeta);
+    std::ofstream(cliente / ".descomprimiendo-a1B2c3" / "Datos" / "x.bin") << "x";
+    std::ofstream(cliente / ".descomprimiendo-aaaaaa") << "un archivo";
+
+    std::map<std::string, std::string> esperado;
+    AnotarEstado(cliente, "cliente", esperado);
+    std::erase_if(esperado, [&](const auto& e) {
+        return e.first.starts_with("cliente/" + propia.filename().string())
+            || e.first.starts_with("cliente/.descomprimiendo-zzzzzz");
+    });
     std::string error;
-    EXPECT_TRUE(RecoverInterrupted(raiz, error)) << error;
-    std::vector<std::string> quedan;
-    for (const auto& e : fs::directory_iterator(raiz))
-        quedan.push_back(e.path().filename().string());
-    std::sort(quedan.begin(), quedan.end());
-    EXPECT_EQ(quedan, (std::vector<std::string>{".descomprimiendo-aaaaaa", ".descomprimiendo-corto", "Datos",
-                                                "descomprimiendo-a1B2c3"}));
+    EXPECT_TRUE(RecoverInterrupted(cliente, error)) << error;
+    EXPECT_EQ(leer(cliente / "a.txt"), "viejo");
+    EXPECT_FALSE(fs::exists(cliente / "b.txt"));
+    std::map<std::string, std::string> despues;
+    AnotarEstado(cliente, "cliente", despues);
+    esperado.erase("cliente/a.txt");
+    despues.erase("cliente/a.txt");
+    EXPECT_EQ(despues, esperado);
 }
 
 }  // namespace

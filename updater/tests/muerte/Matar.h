@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,4 +57,18 @@ inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matar
     }
     posix_spawn_file_actions_destroy(&acciones);
     return fin;
+}
+
+// Kills extractions of the archive into the target at their first, second…
+// call, each from the client as recovered, until listo() holds after a kill:
+// what that kill left is then in the target. False when it never does.
+inline bool MatarHasta(const std::string& archivo, const std::string& destino, const std::function<bool()>& listo)
+{
+    for (long n = 1; n < 200; ++n) {
+        if (ExtraerMatando({"--recuperar", destino}, 0).codigo != 0 || !ExtraerMatando({archivo, destino}, n).matado)
+            return false;
+        if (listo())
+            return true;
+    }
+    return false;
 }
