@@ -84,6 +84,14 @@ void TabToCheckedButton(const std::vector<QAbstractButton*>& group) {
 void SetHint(QWidget* control, const QString& hint) { control->setProperty("kivoHint", hint); }
 QString HintOf(const QWidget* control) { return control->property("kivoHint").toString(); }
 
+bool TFocusLabel::event(QEvent* event) {
+  // The label's one shortcut is its mnemonic; it fires only while the label is visible.
+  QWidget* focus = buddy();
+  if (event->type() != QEvent::Shortcut || !focus) return QLabel::event(event);
+  if (focus->focusPolicy() != Qt::NoFocus) focus->setFocus(Qt::ShortcutFocusReason);
+  return true;
+}
+
 TSpeedButton::TSpeedButton(QWidget* parent, bool flat, bool toggle) : QToolButton(parent), Flat(flat) {
   setFocusPolicy(Qt::NoFocus);
   setCheckable(toggle);

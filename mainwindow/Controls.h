@@ -92,6 +92,17 @@ class TClickLabel : public QLabel {
   QByteArray Raw;
 };
 
+// A label whose Alt+letter gives its focus control the focus and nothing more. Qt's own
+// label clicks a button it names, which would check a radio button unasked.
+class TFocusLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  bool event(QEvent* event) override;
+};
+
 // The history check list: one checkable item per name, raw bytes kept with each.
 class TCheckListBox : public QListWidget {
   Q_OBJECT

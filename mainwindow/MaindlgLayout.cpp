@@ -24,9 +24,10 @@ W* Place(QWidget* parent, const char* name, int l, int t, int w, int h, A&&... a
   return control;
 }
 
-// A label sized to its text (its width and height follow the caption).
+// A label sized to its text (its width and height follow the caption); its Alt+letter only
+// moves the focus to `focus`.
 QLabel* AutoLabel(QWidget* parent, const char* name, int l, int t, const QString& text, QWidget* focus) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new TFocusLabel(text, parent);
   label->setObjectName(name);
   label->setFont(Tahoma8());
   if (focus) label->setBuddy(focus);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -22,6 +23,16 @@ TProgramFolder::TProgramFolder() { QVERIFY(Dir.isValid()); }
 QByteArray TProgramFolder::Path() const { return QFile::encodeName(Dir.path()); }
 
 void TProgramFolder::MakeDir(const QByteArray& relative) const { QDir().mkpath(QFile::decodeName(Path() + "/" + relative)); }
+
+void TProgramFolder::CopyFrom(const QString& source) const {
+  QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    Write(QFile::encodeName(QDir(source).relativeFilePath(path)), f.readAll());
+  }
+}
 
 QByteArray TProgramFolder::MakePipe(const QByteArray& relative) const { return test::MakePipe(Path() + "/" + relative); }
 

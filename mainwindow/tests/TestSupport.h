@@ -31,6 +31,8 @@ class TProgramFolder {
   // Writes a file (folders are created); `relative` uses '/'.
   void Write(const QByteArray& relative, const QByteArray& bytes) const;
   void MakeDir(const QByteArray& relative) const;
+  // Copies every file below `source` to the same place in this folder.
+  void CopyFrom(const QString& source) const;
   // Puts a named pipe in the place of `relative` and returns its full path.
   QByteArray MakePipe(const QByteArray& relative) const;
 

@@ -1,7 +1,6 @@
 // Generating names: one name and its log, a page of names, the page-size check,
 // hints in the status line and the program help.
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -290,14 +289,7 @@ class TGenerateTest : public QObject {
   void sampleBooksGiveNames() {
     // A copy of the sample program folder, so that caches and logs stay out of the sources.
     TProgramFolder dir;
-    const QString source = KIVO_SAMPLE_BOOKS;
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      QFile f(path);
-      QVERIFY(f.open(QIODevice::ReadOnly));
-      dir.Write(QFile::encodeName(QDir(source).relativeFilePath(path)), f.readAll());
-    }
+    dir.CopyFrom(KIVO_SAMPLE_BOOKS);
     TForms forms(dir.Path());
     TForm1* f = forms.Main;
     QVERIFY(f->cmbBook->count() >= 2);

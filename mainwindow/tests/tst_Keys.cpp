@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "LoadedForm.h"
+#include "Random.h"
 #include "platform/Help.h"
 
 using namespace kivo;
@@ -27,6 +29,10 @@ class TKeyProbe : public QObject {
     return false;
   }
 };
+
+// The clock the engine seeds its draws from at the first name after a load.
+std::time_t TestClock = 0;
+std::time_t ReadTestClock() { return TestClock; }
 
 const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
@@ -433,6 +439,63 @@ class TKeysTest : public QObject {
     f->rbtFit3->setChecked(true);
     f->cbxSuffix->setFocus();
     QCOMPARE(press(Qt::Key_Tab), f->rbtFit3);
+  }
+
+  // Alt+F only gives the "0" button the focus: the chapter's fit level stays checked and the
+  // next name is made at it; the arrows then move within the group as usual.
+  void altFOnlyFocusesTheFitGroup_data() {
+    QTest::addColumn<QString>("chapter");
+    QTest::addColumn<int>("level");
+    QTest::newRow("Farmsteads") << "Farmsteads" << 1;
+    QTest::newRow("Men of the Fjords") << "Men of the Fjords" << 2;
+  }
+  void altFOnlyFocusesTheFitGroup() {
+    QFETCH(QString, chapter);
+    QFETCH(int, level);
+    TProgramFolder dir;
+    dir.CopyFrom(KIVO_SAMPLE_BOOKS);
+    TForms forms(dir.Path());
+    TForm1* f = forms.Main;
+    Random::SetClock(ReadTestClock);
+    const auto systemClock = qScopeGuard([] { Random::SetClock(nullptr); });
+    QRadioButton* fits[] = {f->rbtFit0, f->rbtFit1, f->rbtFit2, f->rbtFit3};
+    Choose(f->cmbBook, "Northern Realms");
+    // The first name after a load. Its draws start from the clock: the template's here, the
+    // rest where the engine seeds itself after the load.
+    const auto firstName = [&](auto make) {
+      Random::Seed(std::uint32_t(TestClock));
+      make();
+      return f->lblName->Bytes();
+    };
+    const auto atFit = [&](int fit) {
+      Choose(f->cmbChapter, chapter);
+      fits[fit]->setChecked(true);
+      return firstName([f] { f->btnNextClick(); });
+    };
+    // A clock at which the chapter's level makes another name than level 0.
+    QByteArray atLevel;
+    for (TestClock = 1; TestClock <= 100; ++TestClock) {
+      atLevel = atFit(level);
+      if (atFit(0) != atLevel) break;
+    }
+    QVERIFY2(TestClock <= 100, "fit level 0 makes the same names");
+
+    Choose(f->cmbChapter, chapter);
+    QVERIFY(f->Chapter->Loaded && fits[level]->isChecked());
+    f->btnOptionsClick();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->cbxAutoOptions->setFocus();
+    QTest::keyClick(f, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f->rbtFit0);
+    // A click started by the key would have landed once the button is up again.
+    QTRY_VERIFY(!f->rbtFit0->isDown());
+    QVERIFY(fits[level]->isChecked());
+    QCOMPARE(firstName([f] { QTest::keyClick(f->rbtFit0, Qt::Key_Return); }), atLevel);
+    QVERIFY(fits[level]->isChecked());
+    QCOMPARE(QApplication::focusWidget(), f->rbtFit0);
+    QTest::keyClick(f->rbtFit0, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), f->rbtFit1);
   }
 
   void lettersSelectNothingInTheLists() {

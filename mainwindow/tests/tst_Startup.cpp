@@ -2,6 +2,7 @@
 // outline and place of both windows, the drag strips and the emblem spot.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 
 #include "TestSupport.h"
@@ -266,7 +267,12 @@ class TStartupTest : public QObject {
     QTest::newRow("Alt+L") << int(Qt::Key_L) << "cmbDesc";
     QTest::newRow("Alt+F") << int(Qt::Key_F) << "rbtFit0";
     QTest::newRow("Alt+I moves nothing") << int(Qt::Key_I) << "cbxAutoOptions";
+    // No caption of a check box, radio button or button has a letter of its own.
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      if (!QByteArray("RSLFI").contains(letter))
+        QTest::newRow(QByteArray("Alt+") + letter) << int(Qt::Key_A + (letter - 'A')) << "cbxAutoOptions";
   }
+  // An Alt+letter moves the focus at most: it presses no control and changes no option.
   void altLettersMoveTheFocus() {
     QFETCH(int, key);
     QFETCH(QString, focus);
@@ -276,10 +282,25 @@ class TStartupTest : public QObject {
     f->btnOptionsClick();
     f->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f));
+    f->rbtFit1->setChecked(true);  // not the "0" that Alt+F goes to
+    const auto options = [f] {
+      QStringList state{f->ebxPageSize->text()};
+      for (const QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        state << b->objectName() + (b->isChecked() ? " checked" : "");
+      for (const QComboBox* c : f->findChildren<QComboBox*>()) state << c->objectName() + " " + c->currentText();
+      return state;
+    };
+    const QStringList before = options();
+    int pressed = 0;
+    QObject counting;
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+      connect(b, &QAbstractButton::pressed, &counting, [&pressed] { ++pressed; });
     f->cbxAutoOptions->setFocus();
     QTest::keyClick(f, Qt::Key(key), Qt::AltModifier);
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(pressed, 0);
+    QCOMPARE(options(), before);
   }
 
   void closeButtonEndsTheRun() {
