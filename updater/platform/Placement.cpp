@@ -130,6 +130,8 @@ std::string Identity(int folder)
     return std::to_string(self.stx_ino) + " " + born + " " + std::to_string(parent.stx_ino);
 }
 
+std::string IdentityRecord(const std::string& identity) { return kIdentityHeader + identity + "\n"; }
+
 // Writes a just-made folder's identity into it, before anything else goes
 // there. The record is written unnamed and then linked in, so that a kill
 // leaves the folder empty or recorded; where the file system has no unnamed
@@ -137,11 +139,11 @@ std::string Identity(int folder)
 bool RecordIdentity(int folder, const fs::path& path, std::string& identity, std::string& error)
 {
     identity = Identity(folder);
-    const std::string text = kIdentityHeader + identity + "\n";
     if (identity.empty()) {
         error = Reason("cannot read", path);
         return false;
     }
+    const std::string text = IdentityRecord(identity);
     auto writeAll = [&](int fd) { return ::write(fd, text.data(), text.size()) == ssize_t(text.size()); };
     if (const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -167,7 +169,7 @@ std::string RecordedIdentity(int folder, const fs::path& path)
 {
     const std::string identity = Identity(folder);
     const std::optional<std::string> text = ReadFile(path / kIdentityFile, kIdentityMaximum);
-    if (identity.empty() || !text || *text != kIdentityHeader + identity + "\n")
+    if (identity.empty() || !text || *text != IdentityRecord(identity))
         return std::string();
     return identity;
 }
@@ -471,10 +473,10 @@ bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
         identities.emplace_back();
         keys.push_back(key);
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool recorded = fd >= 0 && RecordIdentity(fd, folder, identities.back(), error);
         if (fd < 0)
             error = Reason("cannot open", folder);
-        else
+        const bool recorded = fd >= 0 && RecordIdentity(fd, folder, identities.back(), error);
+        if (fd >= 0)
             ::close(fd);
         if (!recorded) {
             // Made by this run: whatever it holds is this run's.

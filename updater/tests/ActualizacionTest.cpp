@@ -21,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -473,17 +472,11 @@ TEST_F(Actualizacion, AFullDiskStopsTheUpdateAndKeepsTheOldLevel)
 // being written is removed (only under its exact temporary name).
 TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
 {
-    cliente.Escribir(QStringLiteral("a.txt"), "viejo");
-    const QString parche = cliente.Ruta(QStringLiteral("Parche6.zip"));
-    QFile archivo(parche);
-    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-    archivo.write(Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}}));
-    archivo.close();
     // Killed after a.txt was replaced, before b.txt was placed.
-    ASSERT_TRUE(MatarHasta(parche.toStdString(), cliente.Carpeta().toStdString(),
-                           [&] { return cliente.Leer(QStringLiteral("a.txt")) == "nuevo"; }));
-    ASSERT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
-    QFile::remove(parche);
+    const fs::path parche = cliente.Ruta(QStringLiteral("Parche6.zip")).toStdString();
+    ASSERT_FALSE(DejarResto(cliente.Carpeta().toStdString(), parche).empty());
+    ASSERT_EQ(cliente.Leer(QStringLiteral("a.txt")), "nuevo");
+    fs::remove(parche);
 
     const QStringList restos{QStringLiteral("Update.ini.Ab12Cd"), QStringLiteral("Update.ini.zzzzzz")};
     const QStringList ajenos{QStringLiteral("Update.ini.bak"), QStringLiteral("Update.ini.Ab12C"),
@@ -543,18 +536,7 @@ TEST_P(Ajena, AStagingFolderZelvoDidNotMakeIsLeftAlone)
     } else {
         // What a Zelvo killed half-way through a patch left in another client.
         const fs::path b = otro.path().toStdString();
-        escribir(b / "a.txt", "viejo");
-        const QByteArray zip = Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}});
-        std::ofstream(b / "Parche6.zip", std::ios::binary).write(zip.constData(), zip.size());
-        ASSERT_TRUE(MatarHasta((b / "Parche6.zip").string(), b.string(), [&] {
-            std::ostringstream a;
-            a << std::ifstream(b / "a.txt").rdbuf();
-            return a.str() == "nuevo";
-        }));
-        fs::path resto;
-        for (const auto& e : fs::directory_iterator(b))
-            if (e.path().filename().string().starts_with(".descomprimiendo-"))
-                resto = e.path();
+        const fs::path resto = DejarResto(b, b / "Parche6.zip");
         ASSERT_FALSE(resto.empty());
         std::ifstream plan(resto / "plan");
         for (std::string linea; std::getline(plan, linea);)

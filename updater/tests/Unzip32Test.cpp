@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -278,33 +277,10 @@ TEST(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
     const fs::path cliente = fs::path(d.path().toStdString()) / "cliente";
     const fs::path otro = fs::path(d.path().toStdString()) / "otro";
     const fs::path archivo = fs::path(d.path().toStdString()) / "Parche6.zip";
-    {
-        const QByteArray zip = Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}});
-        std::ofstream(archivo, std::ios::binary).write(zip.constData(), zip.size());
-    }
-    auto leer = [](const fs::path& p) {
-        std::ostringstream datos;
-        datos << std::ifstream(p, std::ios::binary).rdbuf();
-        return datos.str();
-    };
-    auto preparacion = [](const fs::path& carpeta) {
-        std::vector<fs::path> encontradas;
-        for (const auto& e : fs::directory_iterator(carpeta))
-            if (IsStagingName(e.path().filename().string()))
-                encontradas.push_back(e.path());
-        return encontradas;
-    };
-    // Killed half-way through placing the patch: a.txt is new, b.txt not yet there.
-    auto dejarResto = [&](const fs::path& carpeta) {
-        fs::create_directories(carpeta);
-        std::ofstream(carpeta / "a.txt") << "viejo";
-        EXPECT_TRUE(MatarHasta(archivo.string(), carpeta.string(), [&] { return leer(carpeta / "a.txt") == "nuevo"; }));
-        EXPECT_EQ(preparacion(carpeta).size(), 1u);
-    };
-    dejarResto(otro);
-    dejarResto(cliente);
-    const fs::path propia = preparacion(cliente).at(0);
-    const fs::path ajena = preparacion(otro).at(0);
+    const fs::path ajena = DejarResto(otro, archivo);
+    const fs::path propia = DejarResto(cliente, archivo);
+    ASSERT_FALSE(ajena.empty());
+    ASSERT_FALSE(propia.empty());
     fs::copy(ajena, cliente / ".descomprimiendo-Copia1", fs::copy_options::recursive);
     fs::rename(ajena, cliente / ".descomprimiendo-Movid0");
     for (const char* carpeta : {".descomprimiendo-a1B2c3/Datos", ".descomprimiendo-zzzzzz", ".descomprimiendo-corto",
@@ -321,10 +297,10 @@ TEST(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
     });
     std::string error;
     EXPECT_TRUE(RecoverInterrupted(cliente, error)) << error;
-    EXPECT_EQ(leer(cliente / "a.txt"), "viejo");
-    EXPECT_FALSE(fs::exists(cliente / "b.txt"));
     std::map<std::string, std::string> despues;
     AnotarEstado(cliente, "cliente", despues);
+    EXPECT_TRUE(despues.at("cliente/a.txt").ends_with(" viejo")) << despues.at("cliente/a.txt");
+    EXPECT_FALSE(despues.count("cliente/b.txt"));
     esperado.erase("cliente/a.txt");
     despues.erase("cliente/a.txt");
     EXPECT_EQ(despues, esperado);

@@ -2,12 +2,18 @@
 // call that changes a name (never when matarEn is 0).
 #pragma once
 
+#include "Cliente.h"
+#include "platform/Placement.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,4 +77,27 @@ inline bool MatarHasta(const std::string& archivo, const std::string& destino, c
             return true;
     }
     return false;
+}
+
+// What a Zelvo killed half-way through a patch leaves in a client folder:
+// its a.txt ("viejo") already replaced by "nuevo", b.txt not yet placed, and
+// the staging folder, which is returned (empty when no kill left that). The
+// patch is written to archivo.
+inline std::filesystem::path DejarResto(const std::filesystem::path& carpeta, const std::filesystem::path& archivo)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(carpeta);
+    std::ofstream(carpeta / "a.txt", std::ios::binary | std::ios::trunc) << "viejo";
+    const QByteArray zip = Zip({{QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("b.txt"), "b"}});
+    std::ofstream(archivo, std::ios::binary | std::ios::trunc).write(zip.constData(), zip.size());
+    const bool matado = MatarHasta(archivo.string(), carpeta.string(), [&] {
+        std::ostringstream a;
+        a << std::ifstream(carpeta / "a.txt", std::ios::binary).rdbuf();
+        return a.str() == "nuevo";
+    });
+    fs::path resto;
+    for (const auto& e : fs::directory_iterator(carpeta))
+        if (IsStagingName(e.path().filename().string()))
+            resto = e.path();
+    return matado && !fs::exists(carpeta / "b.txt") ? resto : fs::path();
 }
