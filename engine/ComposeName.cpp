@@ -269,6 +269,7 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
     if (options.WriteLog) {
         if (LogFile)
             std::fclose(LogFile);
+        LogWritten = false;
         LogFile = OpenLog(*this);
         walk.Log = LogFile;
         WriteLog(walk.Log, "Kivo log file\r\n\r\nTEMPLATE:\t");
@@ -313,7 +314,10 @@ std::string TKivoChapter::ComposeName(GenerationOptions options)
 
     if (LogFile) {
         WriteLog(walk.Log, "\r\n-> " + name);
-        std::fclose(LogFile);
+        // The single writes go unchecked; the stream remembers a failed one, and the close
+        // reports a failure of the last buffered bytes.
+        const bool whole = !std::ferror(LogFile);
+        LogWritten = std::fclose(LogFile) == 0 && whole;
         LogFile = nullptr;
     }
     return name;

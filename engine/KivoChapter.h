@@ -11,6 +11,9 @@
 //   message. Either way the history ring is empty and the object can be loaded
 //   again. The owner's gauge is raised from 1 to 16 while the load works.
 // - ComposeName(options) only while Loaded is true; GetHistoryName(i) anytime.
+//   After a call with WriteLog set, LogWritten tells whether "!kvo_log.txt" now
+//   holds that very name's whole log; when it is false the file there (if any)
+//   is an older log or a cut-off one, and must not be shown as this name's.
 // - All strings are raw Windows-1252 bytes. Inside the engine a name is upper
 //   case; a lower-case consonant stands for that consonant followed by "H",
 //   lower-case y and u are consonant forms of Y and U, a digit d stands for
@@ -139,6 +142,7 @@ public:
     std::vector<std::array<std::uint8_t, KivoContextSlots>> EndPrev2;   // [EndPairCount]
     std::string HeaderText;     // at most 2048
     std::FILE* LogFile = nullptr;
+    bool LogWritten = false;    // the last logged call's log was created and written whole
     std::uint8_t YMode = 0;     // 0, 1 (Y:CON) or 2 (Y:SEMI)
     std::uint8_t UMode = 0;     // 0 or 2 (U:SEMI)
     bool RandomSeeded = false;

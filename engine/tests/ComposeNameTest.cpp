@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -126,6 +128,8 @@ TEST_F(GenerationTest, ALogInThePlaceOfSomethingElseIsNotWritten)
     };
     const TCase cases[] = {{"pipe, nobody reading", true, false}, {"pipe, read", true, true}, {"folder", false, false}};
     auto c = Load({"Bob", "Anna"});
+    c->ComposeName(Logged());
+    ASSERT_TRUE(c->LogWritten);
     for (const TCase& k : cases) {
         std::filesystem::remove_all(LogPath());
         if (k.pipe)
@@ -133,8 +137,9 @@ TEST_F(GenerationTest, ALogInThePlaceOfSomethingElseIsNotWritten)
         else
             std::filesystem::create_directory(LogPath());
         const int reader = k.reader ? open(LogPath().c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        // A watchdog turns a wait into a failure.
-        EXPECT_TRUE(RunGuarded([&] { return !c->ComposeName(Logged()).empty(); }, 10, std::uintmax_t(1) << 30))
+        // A watchdog turns a wait into a failure. The call says that it wrote no log.
+        EXPECT_TRUE(RunGuarded([&] { return !c->ComposeName(Logged()).empty() && !c->LogWritten; }, 10,
+                        std::uintmax_t(1) << 30))
             << k.what;
         char byte = 0;
         if (k.reader) {
@@ -150,6 +155,39 @@ TEST_F(GenerationTest, ALogInThePlaceOfSomethingElseIsNotWritten)
     const std::string name = c->ComposeName(Logged());
     EXPECT_EQ(Log().rfind("Kivo log file\r\n", 0), 0u);
     EXPECT_TRUE(Log().ends_with("\r\n-> " + name));
+    EXPECT_TRUE(c->LogWritten);
+}
+
+// A disk that fills up while the log is written leaves the beginning of a log: the call
+// says so, and that beginning is never taken for the log of the name just made.
+TEST_F(GenerationTest, ALogCutOffByAFullDiskIsNotWritten)
+{
+    auto c = Load({"Bob", "Anna"});
+    EXPECT_FALSE(c->LogWritten);
+    const std::string name = c->ComposeName(Logged());
+    const std::string whole = Log();
+    ASSERT_TRUE(c->LogWritten);
+    ASSERT_TRUE(whole.ends_with("\r\n-> " + name));
+    c->ComposeName({});  // a name without a log leaves the file, and what is known of it, alone
+    EXPECT_TRUE(c->LogWritten);
+    EXPECT_EQ(Log(), whole);
+    for (const rlim_t room : {rlim_t(0), rlim_t(40)}) {
+        // Files may grow to `room` bytes in the child; the signal of a larger write is ignored,
+        // so the write fails as on a full disk.
+        EXPECT_TRUE(RunGuarded(
+            [&] {
+                const rlimit limit{room, room};
+                std::signal(SIGXFSZ, SIG_IGN);
+                return setrlimit(RLIMIT_FSIZE, &limit) == 0 && !c->ComposeName(Logged()).empty()
+                    && !c->LogWritten;
+            },
+            10, std::uintmax_t(1) << 30))
+            << room;
+        const std::string cut = Log();
+        EXPECT_EQ(cut.size(), room);
+        const std::size_t head = std::min<std::size_t>(room, 27);  // row 1, the same in every log
+        EXPECT_EQ(cut.substr(0, head), whole.substr(0, head));
+    }
 }
 
 TEST_F(GenerationTest, TemplateDrawHonoursTheInitialLetter)
