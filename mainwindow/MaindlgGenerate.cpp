@@ -29,7 +29,14 @@ std::string TForm1::GenerateName(int count) {
   options.InitialLetter = initial.isEmpty() ? '*' : initial[0];
   options.WriteLog = count == 1;
   std::string name = Chapter->ComposeName(options);
-  if (options.WriteLog) ShowLog();
+  if (options.WriteLog) {
+    // Only this name's own log is shown: when it could not be written whole, whatever stands
+    // at the log's name is an older log or a cut-off one, and the view shows no log.
+    if (Chapter->LogWritten)
+      ShowLog();
+    else if (Form2)
+      Form2->mmoLogText->clear();
+  }
   return name;
 }
 

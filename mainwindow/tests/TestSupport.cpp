@@ -1,8 +1,13 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +81,52 @@ TPipeWatch::TPipeWatch(std::vector<QByteArray> pipes, std::chrono::milliseconds 
           }
         }
       }) {}
+
+TFileSizeLimit::TFileSizeLimit(std::uint64_t bytes) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) qFatal("getrlimit failed");
+  Before = limit.rlim_cur;
+  Handler = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) qFatal("setrlimit failed");
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = Before;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, Handler);
+}
+
+namespace {
+// Capabilities are the calling thread's own; the raw calls need no library.
+bool Capabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], bool set) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+}  // namespace
+
+TFileModesBind::TFileModesBind() {
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (!Capabilities(data, false)) return;
+  Effective = data[0].effective;
+  data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+  Dropped = Capabilities(data, true);
+}
+
+TFileModesBind::~TFileModesBind() {
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (!Dropped || !Capabilities(data, false)) return;
+  data[0].effective = Effective;
+  Capabilities(data, true);
+}
+
+bool TFileModesBind::Writable(const QByteArray& path) {
+  const int fd = open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
 
 bool TPipeWatch::Stop() {
   {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,37 @@ class TPipeWatch {
   bool Done = false;
   std::atomic<bool> Stuck = false;
   std::thread Thread;
+};
+
+// While it lives, files may grow to `bytes` bytes only: a larger write comes back short and
+// the next one fails, as on a disk that has just filled up (its signal is ignored meanwhile).
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(std::uint64_t bytes);
+  ~TFileSizeLimit();
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t Before = 0;
+  void (*Handler)(int) = nullptr;
+};
+
+// While it lives, the calling thread may write only the files whose mode lets it, even as
+// root: root's override of file modes is set aside, so that a file of mode 0444 stands for
+// one of another user or in a read-only folder. Writable() tells whether `path` can be
+// opened for writing all the same (then such a test cannot run here).
+class TFileModesBind {
+ public:
+  TFileModesBind();
+  ~TFileModesBind();
+  TFileModesBind(const TFileModesBind&) = delete;
+  TFileModesBind& operator=(const TFileModesBind&) = delete;
+  static bool Writable(const QByteArray& path);
+
+ private:
+  bool Dropped = false;
+  std::uint32_t Effective = 0;
 };
 
 // A plain chapter file with the given title, options and names.

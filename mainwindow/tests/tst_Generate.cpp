@@ -1,11 +1,14 @@
 // Generating names: one name and its log, a page of names, the page-size check,
 // hints in the status line and the program help.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <optional>
 
 #include "TestSupport.h"
 #include "platform/Help.h"
@@ -87,6 +90,49 @@ class TGenerateTest : public QObject {
     QVERIFY(!t.F->lblName->Bytes().isEmpty());
     QCOMPARE(t.F->lbxHistory->count(), 1);
     QCOMPARE(t.Forms->Log->mmoLogText->toPlainText(), QString());
+  }
+
+  // When this name's log cannot be written whole, the log window shows no log: not an older
+  // log that Kivo may not replace, nor the beginning of one cut off by a full disk. The next
+  // name whose log is written shows it again.
+  void oneNameWhoseLogCannotBeWritten_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("room");  // bytes a file may grow to; -1 for no limit
+    QTest::newRow("a log Kivo may not replace") << true << -1;
+    QTest::newRow("a full disk") << false << 0;
+    QTest::newRow("a disk that fills up during the log") << false << 40;
+  }
+  void oneNameWhoseLogCannotBeWritten() {
+    QFETCH(bool, readOnly);
+    QFETCH(int, room);
+    TLoaded t;
+    const QByteArray old = "Kivo log file\r\n\r\nTEMPLATE:\t2\r\n\r\n-> Oldname";
+    t.Dir.Write("!kvo_log.txt", old);
+    const QByteArray path = t.F->ProgramDir + "!kvo_log.txt";
+    if (readOnly) QVERIFY(chmod(path.constData(), 0444) == 0);
+    t.Forms->Log->mmoLogText->setPlainText("old text");
+    {
+      std::optional<TFileModesBind> modes;
+      std::optional<TFileSizeLimit> limit;
+      if (readOnly) modes.emplace();
+      if (room >= 0) limit.emplace(room);
+      QVERIFY2(!readOnly || !TFileModesBind::Writable(path), "the file can be written all the same here");
+      t.F->btnNextClick();
+    }
+    QVERIFY(!t.F->lblName->Bytes().isEmpty());
+    QCOMPARE(t.F->lbxHistory->count(), 1);
+    QCOMPARE(t.Forms->Log->mmoLogText->toPlainText(), QString());
+    const QByteArray left = FileBytes(path);
+    if (readOnly)
+      QCOMPARE(left, old);
+    else
+      QCOMPARE(left.size(), room);  // what the disk took of the new log
+
+    if (readOnly) QVERIFY(chmod(path.constData(), 0644) == 0);
+    t.F->btnNextClick();
+    const QByteArray log = FileBytes(path);
+    QVERIFY(log.endsWith("\r\n-> " + t.F->lblName->Bytes()));
+    QCOMPARE(t.Forms->Log->mmoLogText->toPlainText(), kivo::platform::FromAnsi(log).replace("\r\n", "\n"));
   }
 
   void logShowsItsBeginningOnly() {
