@@ -32,6 +32,7 @@ void TForm1::mniSaveClick(QObject*) {
   // Choosing the file; a declined overwrite opens the dialog again without a name.
   std::string chosen;  // the dialog's file name, as entered
   std::string path;    // the name written to, with the filter's extension when it had none
+  bool overwrite = false;  // the user agreed to overwrite the file there
   for (;;) {
     const TSaveDialogAnswer answer =
         SaveDialog.Run(*dlgSave, {QFile::decodeName(SaveDir), SaveDialog.FileName, SaveDialog.FilterIndex});
@@ -41,9 +42,9 @@ void TForm1::mniSaveClick(QObject*) {
     chosen = PathBytes(answer.FileName);
     path = WithDefaultExtension(chosen, answer.FilterIndex);
     if (!IsExistingFile(path)) break;
-    if (SaveDialog.MessageBox(this, "The file is about to be overwritten.", PathText(FileNameOf(path))) ==
-        QMessageBox::Ok)
-      break;
+    overwrite = SaveDialog.MessageBox(this, "The file is about to be overwritten.", PathText(FileNameOf(path))) ==
+                QMessageBox::Ok;
+    if (overwrite) break;
     SaveDialog.FileName.clear();
   }
 
@@ -55,9 +56,12 @@ void TForm1::mniSaveClick(QObject*) {
   const std::string document = BuildSaveDocument(FormatForFilter(SaveDialog.FilterIndex), layout, Chapter->Line1,
                                                   cmbChapter->TextBytes().toStdString(), entries);
   // Only a regular file (or none) takes the document: a named pipe there would wait for a
-  // reader. The whole document in one go; a short write counts as a failure.
+  // reader. The whole document in one go; a short write counts as a failure. A new file that
+  // cannot be written whole is removed, rather than left as a shorter list that looks valid;
+  // a file that appeared after the look above was not agreed to and is not touched.
   const bool saved = platform::WriteWholeFile(QByteArray::fromStdString(path),
-                                              QByteArrayView(document.data(), qsizetype(document.size())));
+                                              QByteArrayView(document.data(), qsizetype(document.size())),
+                                              overwrite ? platform::TIfExists::Replace : platform::TIfExists::Refuse);
   if (saved)
     SetStatus("Saved");
   else

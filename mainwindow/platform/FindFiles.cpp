@@ -1,6 +1,7 @@
 #include "FindFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,9 +66,25 @@ bool TReadFile::ReadMore(QByteArray& bytes, qint64 count) {
   return got > 0;
 }
 
-bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes) {
-  std::uintmax_t size = 0;
-  const int fd = OpenRegular(path.toStdString(), TOpenFor::Replacing, size);
+namespace {
+// Removes the file at `path` only while it is still the one described by `made`: another
+// process may have put its own file under that name since.
+void RemoveIfSame(const QByteArray& path, const struct stat& made) {
+  struct stat now {};
+  if (lstat(path.constData(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+    unlink(path.constData());
+}
+}  // namespace
+
+bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes, TIfExists ifExists) {
+  // Made exclusively, the file is known to be this call's own, and only such a file is removed.
+  int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  struct stat made {};
+  const bool own = fd >= 0 && fstat(fd, &made) == 0;
+  if (fd < 0 && errno == EEXIST && ifExists == TIfExists::Replace) {
+    std::uintmax_t size = 0;
+    fd = OpenRegular(path.toStdString(), TOpenFor::Replacing, size);
+  }
   if (fd < 0) return false;
   qsizetype done = 0;
   while (done < bytes.size()) {
@@ -77,7 +94,9 @@ bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes) {
     done += n;
   }
   // A file system may report a failed write only when the file is closed.
-  return close(fd) == 0 && done == bytes.size();
+  const bool whole = close(fd) == 0 && done == bytes.size();
+  if (!whole && own) RemoveIfSame(path, made);
+  return whole;
 }
 
 bool ReadFileStart(const QByteArray& path, qint64 limit, QByteArray& bytes, qint64* fileSize) {

@@ -44,11 +44,17 @@ class TReadFile {
   qint64 FileSize = 0;
 };
 
-// Writes `bytes` as the whole content of the regular file at `path`, created when missing and
-// emptied first when it is there. False when anything else stands there (a named pipe, a
-// device, a folder: nothing waits for it and nothing of it changes), or when the file cannot
-// be created or fully written.
-bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes);
+// What WriteWholeFile does with a file that is already there.
+enum class TIfExists { Refuse, Replace };
+
+// Writes `bytes` as the whole content of a file at `path`. Where nothing stands the file is
+// created exclusively, so that it is known to be this call's own, and a write that fails
+// removes it again. Where a file stands, it is refused, or with Replace a regular file is
+// emptied and written, and keeps what was written when the write fails. False when the file
+// is refused, when anything but a regular file stands there (a named pipe, a device, a
+// folder, a link to nowhere: nothing waits for it and nothing of it changes), or when the
+// file cannot be created or fully written.
+bool WriteWholeFile(const QByteArray& path, QByteArrayView bytes, TIfExists ifExists);
 
 // Reads at most `limit` bytes from the start of a file (limit < 0: the whole file).
 // Returns false when the path names no regular file or it cannot be opened for reading.

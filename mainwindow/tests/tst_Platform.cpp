@@ -1,4 +1,6 @@
-// The platform layer: the Windows-1252 decoder, the directory search, the settings key.
+// The platform layer: the Windows-1252 decoder, the directory search, the file writer, the settings key.
+#include <optional>
+
 #include "TestSupport.h"
 #include "platform/AnsiText.h"
 #include "platform/FindFiles.h"
@@ -60,6 +62,50 @@ class TPlatformTest : public QObject {
     QCOMPARE(bytes, QByteArray("0123456789"));
     QVERIFY(!ReadFileStart(dir.Path() + "/none", -1, bytes));
     QVERIFY(!ReadFileStart(dir.Path(), -1, bytes));
+  }
+
+  // A file is created only where nothing stands, and only a file so created is removed
+  // when it cannot be written whole; whatever else stands there stays as it was.
+  void writeWholeFile_data() {
+    QTest::addColumn<QByteArray>("there");  // "", "old" (a file with that text), "link", "folder"
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<int>("room");  // bytes a file may grow to; -1 for no limit
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("left");  // the file's text afterwards, "-" for no file
+    QTest::newRow("nothing there") << QByteArray() << false << -1 << true << QByteArray("new list");
+    QTest::newRow("nothing there, cut") << QByteArray() << false << 3 << false << QByteArray("-");
+    QTest::newRow("nothing there, full") << QByteArray() << true << 0 << false << QByteArray("-");
+    QTest::newRow("a file, refused") << QByteArray("old") << false << -1 << false << QByteArray("old");
+    QTest::newRow("a file, replaced") << QByteArray("old") << true << -1 << true << QByteArray("new list");
+    QTest::newRow("a file, replaced, cut") << QByteArray("old") << true << 3 << false << QByteArray("new");
+    QTest::newRow("a link to nowhere") << QByteArray("link") << false << -1 << false << QByteArray("-");
+    QTest::newRow("a folder") << QByteArray("folder") << true << -1 << false << QByteArray("-");
+  }
+  void writeWholeFile() {
+    QFETCH(QByteArray, there);
+    QFETCH(bool, replace);
+    QFETCH(int, room);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, left);
+    TProgramFolder dir;
+    const QByteArray path = dir.Path() + "/f";
+    if (there == "link")
+      QVERIFY(QFile::link("nowhere", QFile::decodeName(path)));
+    else if (there == "folder")
+      dir.MakeDir("f");
+    else if (!there.isEmpty())
+      dir.Write("f", there);
+    {
+      std::optional<TFileSizeLimit> limit;
+      if (room >= 0) limit.emplace(room);
+      QCOMPARE(WriteWholeFile(path, "new list", replace ? TIfExists::Replace : TIfExists::Refuse), written);
+    }
+    QByteArray bytes;
+    QCOMPARE(ReadFileStart(path, -1, bytes) ? bytes : QByteArray("-"), left);
+    const QFileInfo info(QFile::decodeName(path));
+    QCOMPARE(info.isSymLink(), there == "link");
+    QCOMPARE(info.isDir(), there == "folder");
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(dir.Path() + "/nowhere")));  // not made through the link
   }
 
   void settingsKey() {

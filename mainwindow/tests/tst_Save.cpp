@@ -1,7 +1,6 @@
 // Saving the checked names: the dialog and its seams, the extension rule, the overwrite
 // prompt, the documents as written, failures and SaveDir.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
-#include <csignal>
 #include <deque>
 
 #include "LoadedForm.h"
@@ -365,26 +363,46 @@ class TSaveTest : public QObject {
     QVERIFY(stat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
 
+  // A disk that is full, or fills up while the list is written: the save says it could not
+  // write. A file this save created is removed, so that no shorter list that looks valid is
+  // left; a file the user agreed to overwrite keeps what was written of it.
+  void aShortWriteIsNotReportedAsSaved_data() {
+    QTest::addColumn<bool>("existed");
+    QTest::addColumn<int>("room");  // bytes a file may grow to
+    QTest::newRow("new file, full disk") << false << 0;
+    QTest::newRow("new file, cut after the first name") << false << 22;  // the heading and "A"
+    QTest::newRow("overwritten file, cut") << true << 8;
+  }
   void aShortWriteIsNotReportedAsSaved() {
+    QFETCH(bool, existed);
+    QFETCH(int, room);
     TSaving t;
     t.AddAandB();
+    t.Settings(0, 0);
     t.F->SetStatus("Copied");
+    if (existed) t.Write("names.txt", "an older list of names");
     t.Script.Choose(t.OutPath("names.txt"), 2);
-    // Files may grow to 8 bytes only; the signal that a larger write raises is ignored, so
-    // the write comes back short.
-    rlimit limit{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
-    const rlimit before = limit;
-    limit.rlim_cur = 8;
-    const auto handler = signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
-    t.F->mniSaveClick();
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, handler);
+    t.Script.PromptAnswers = {QMessageBox::Ok, QMessageBox::Ok};
+    {
+      const TFileSizeLimit limit(room);
+      t.F->mniSaveClick();
+    }
+    QCOMPARE(t.Script.Prompts.size(), size_t(existed ? 1 : 0));
     QCOMPARE(t.F->lblInfo1->text(), QString("FAILURE"));
+    QCOMPARE(t.F->lblInfo2->text(), QString("Couldn't write to file"));
     QCOMPARE(t.F->lblInfo3->text(), QString("names.txt"));
     QCOMPARE(t.F->lblStatus->text(), QString("Copied"));
-    QCOMPARE(t.Read("names.txt").size(), 8);
+    QCOMPARE(t.F->SaveDir, t.OutFolder());
+    if (existed)
+      QCOMPARE(t.Read("names.txt"), (kLine1 + "\r\n").left(room));
+    else
+      QCOMPARE(QDir(t.Out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+               QStringList());
+    // With room on the disk the same save writes the whole list.
+    t.Script.Choose(t.OutPath("names.txt"), 2);
+    t.F->mniSaveClick();
+    QCOMPARE(t.Read("names.txt"), kLine1 + "\r\n\r\nA\r\nB\r\n");
+    QCOMPARE(t.F->lblStatus->text(), QString("Saved"));
   }
 
   void rtfTitleAndNamesAreEscaped() {
