@@ -1,8 +1,9 @@
 // Arbitrary bytes as a patch archive, extracted into a small client folder.
 // On every input: nothing is written outside the target folder, no staging
-// folder of its own stays, no member takes a name Zelvo keeps for itself, no
-// file gets setuid, setgid or sticky; and an archive that is refused leaves
-// the target exactly as it was (names, kinds, modes, bytes).
+// folder of its own stays, no member takes a name Zelvo keeps for itself, the
+// level file is never written, no file gets setuid, setgid or sticky; and an
+// archive that is refused leaves the target exactly as it was (names, kinds,
+// modes, bytes).
 #include "platform/Placement.h"
 #include "platform/TemporaryName.h"
 #include "platform/Unzip32.h"
@@ -85,6 +86,8 @@ void Preparar()
     std::error_code ec;
     fs::remove_all(Arriba(), ec);
     fs::create_directories(Destino() / "Datos" / "Vacia");
+    fs::create_directories(Destino() / "INIT");
+    Escribir(Destino() / "INIT" / "Update.ini", "5\r\n", 0644);
     Escribir(Arriba() / "vecino.txt", "vecino", 0644);
     Escribir(Destino() / "a.txt", "el viejo a", 0640);
     Escribir(Destino() / "Lumbra.exe", "#!/bin/sh\n", 0755);
@@ -177,6 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();  // the staging folder stayed (no member may take its name)
         if (ruta.parent_path() == Destino() / "INIT" && IsTemporaryBeside(nombre, "Update.ini"))
             std::abort();  // a member took the level file's temporary name
+        if (ruta == Destino() / "INIT" / "Update.ini" && valor != antes.at(ruta))
+            std::abort();  // only Zelvo writes the level file
         if (std::stoul(valor) & (S_ISUID | S_ISGID | S_ISVTX))
             std::abort();
     }

@@ -80,6 +80,16 @@ public:
             n = n * 10 + unsigned(text[at++] - '0');
         return at > start && Literal(" ");
     }
+    // The rest of a line, without its end.
+    bool Line(std::string& line)
+    {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        line = text.substr(at, end - at);
+        at = end + 1;
+        return true;
+    }
     bool Path(fs::path& p)
     {
         unsigned long long n = 0;
@@ -201,16 +211,17 @@ bool WriteRecord(const fs::path& p, const std::string& text, std::string& error)
 }
 
 struct Plan {
+    std::vector<std::string> roots;  // the identities of the staging folders it was written for
     std::vector<fs::path> folders;
     std::vector<StagedFile> files;
 };
 
 // The plan names the staging folders it was written for: it holds only
 // while they are the very folders Zelvo made.
-std::string PlanText(const Plan& plan, const std::vector<std::string>& identities)
+std::string PlanText(const Plan& plan)
 {
     std::string text = kPlanHeader;
-    for (const std::string& identity : identities)
+    for (const std::string& identity : plan.roots)
         text += "C " + identity + "\n";
     for (const fs::path& d : plan.folders) {
         text += "D ";
@@ -227,16 +238,18 @@ std::string PlanText(const Plan& plan, const std::vector<std::string>& identitie
     return text;
 }
 
-std::optional<Plan> ParsePlan(std::string text, const std::vector<std::string>& identities)
+std::optional<Plan> ParsePlan(std::string text)
 {
-    const std::size_t roots = identities.size();
     Reader r(std::move(text));
     Plan plan;
     if (!r.Literal(kPlanHeader))
         return std::nullopt;
-    for (const std::string& identity : identities)
-        if (identity.empty() || !r.Literal(("C " + identity + "\n").c_str()))
+    for (std::string identity; r.Literal("C ");) {
+        if (!r.Line(identity) || identity.empty())
             return std::nullopt;
+        plan.roots.push_back(identity);
+    }
+    const std::size_t roots = plan.roots.size();
     while (!r.AtEnd()) {
         if (r.Literal("D ")) {
             fs::path d;
@@ -334,17 +347,48 @@ bool Undo(const Plan& plan, const fs::path& target, const std::vector<fs::path>&
 }
 
 // Removes a staging folder with its identity last, so that a kill part-way
-// leaves one that is still known to be Zelvo's, or an empty one.
-void RemoveOwnFolder(const fs::path& folder)
+// leaves one that is still known to be Zelvo's, or an empty one. With
+// keepRoots only what it holds goes: its identity and its record of the
+// other staging folders stay, for a later start to find them.
+void RemoveOwnFolder(const fs::path& folder, bool keepRoots = false)
 {
     std::error_code ec;
     std::vector<fs::path> entries;
     for (fs::directory_iterator i(folder, ec), end; !ec && i != end; i.increment(ec))
-        if (i->path().filename() != kIdentityFile)
+        if (i->path().filename() != kIdentityFile && !(keepRoots && i->path().filename() == kRootsFile))
             entries.push_back(i->path());
     for (const fs::path& p : entries)
         fs::remove_all(p, ec);
+    if (keepRoots)
+        return;
     ::unlink((folder / kIdentityFile).c_str());
+    ::rmdir(folder.c_str());
+}
+
+// A staging folder without a whole record of its own may still be one that
+// Zelvo was killed in before its record was whole (where the file system has
+// no unnamed files, it is written in place): empty, or holding only the
+// beginning of the record for this very folder. Removing either loses
+// nothing; anything else stays.
+void RemoveIfUnrecorded(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator i(folder, ec), end; !ec && i != end && names.size() < 2; i.increment(ec))
+        names.push_back(i->path().filename().string());
+    struct stat st;
+    if (!ec && names.size() == 1 && names[0] == kIdentityFile
+        && ::fstatat(fd, kIdentityFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        const std::string identity = Identity(fd);
+        const std::string whole = IdentityRecord(identity);
+        const std::optional<std::string> text = ReadFile(folder / kIdentityFile, kIdentityMaximum);
+        if (!identity.empty() && text && text->size() < whole.size() && whole.starts_with(*text))
+            ::unlinkat(fd, kIdentityFile, 0);
+    }
+    ::close(fd);
     ::rmdir(folder.c_str());
 }
 
@@ -397,32 +441,24 @@ Staging::~Staging()
 
 std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& error)
 {
-    // Another Zelvo's recovery may take a folder still empty and unlocked
-    // for a leftover: then another one is made.
-    for (int attempt = 0;; ++attempt) {
-        std::string pattern = (target / (std::string(kPrefix) + "XXXXXX")).string();
-        if (!::mkdtemp(pattern.data())) {
-            error = Reason("cannot create a staging folder in", target);
-            return nullptr;
-        }
-        const int lock = LockFolder(pattern);
-        struct stat held, named;
-        if (lock < 0 || ::fstat(lock, &held) != 0 || ::lstat(pattern.c_str(), &named) != 0
-            || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-            if (lock >= 0)
-                ::close(lock);
-            ::rmdir(pattern.c_str());
-            if (attempt < 3)
-                continue;
-            error = Reason("cannot lock", pattern);
-            return nullptr;
-        }
-        std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
-        if (!RecordIdentity(lock, pattern, staging->identities[0], error))
-            return nullptr;  // the destructor removes it
-        staging->keys.push_back(RootKey(pattern));
-        return staging;
+    // Made under the client's lock: no recovery can take it for a leftover
+    // while it is still empty.
+    std::string pattern = (target / (std::string(kPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+        error = Reason("cannot create a staging folder in", target);
+        return nullptr;
     }
+    const int lock = LockFolder(pattern);
+    if (lock < 0) {
+        error = Reason("cannot lock", pattern);
+        ::rmdir(pattern.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
+    if (!RecordIdentity(lock, pattern, staging->identities[0], error))
+        return nullptr;  // the destructor removes it
+    staging->keys.push_back(RootKey(pattern));
+    return staging;
 }
 
 bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
@@ -493,9 +529,9 @@ bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
 bool Staging::Place(const std::vector<fs::path>& newFolders, const std::vector<StagedFile>& files,
                     std::string& error)
 {
-    const Plan plan{newFolders, files};
+    const Plan plan{identities, newFolders, files};
     const fs::path planFile = folders[0] / kPlanFile;
-    if (!WriteRecord(planFile, PlanText(plan, identities), error))
+    if (!WriteRecord(planFile, PlanText(plan), error))
         return false;
     bool good = true;
     for (const fs::path& d : newFolders) {
@@ -548,26 +584,55 @@ bool Staging::Remove()
         return true;
     const fs::path planFile = folders[0] / kPlanFile;
     if (Exists(planFile)) {
-        // A plan that cannot be read was never completely written (a power
-        // cut, not a kill), nor is one written for other folders: there is
-        // nothing it could undo.
         const std::optional<std::string> text = ReadFile(planFile);
-        const std::optional<Plan> plan = text ? ParsePlan(*text, identities) : std::nullopt;
+        const std::optional<Plan> plan = text ? ParsePlan(*text) : std::nullopt;
+        // A plan that does not name this folder first was not written for it
+        // (copied in from another leftover, or never completely written): it
+        // can undo nothing, and whatever this folder keeps may still be
+        // needed by the plan it lost. All of it stays.
+        if (!plan || plan->roots.size() != identities.size() || plan->roots[0] != identities[0]) {
+            removed = true;
+            return true;
+        }
+        // Written here, but one of its folders is not reachable now (a disk
+        // not mounted yet) or not the one it names: everything stays for a
+        // start that finds them all.
+        if (plan->roots != identities)
+            return false;
         std::string error;
-        if (plan && !Undo(*plan, target, folders, error))
+        if (!Undo(*plan, target, folders, error))
             return false;
         ::unlink(planFile.c_str());
     }
-    // The main folder is this run's or known to be Zelvo's. Another one not
-    // known to be ours goes only when empty: a kill before its identity was
-    // recorded leaves it so.
-    for (std::size_t i = folders.size(); i-- > 0;)
-        if (i == 0 || !identities[i].empty())
+    // Nothing to undo any more. The others go first: the main folder keeps
+    // the record of where they are until none is left.
+    bool othersGone = true;
+    for (std::size_t i = folders.size(); i-- > 1;) {
+        if (!identities[i].empty())
             RemoveOwnFolder(folders[i]);
         else
-            ::rmdir(folders[i].c_str());
+            RemoveIfUnrecorded(folders[i]);
+        othersGone = Gone(i) && othersGone;
+    }
+    RemoveOwnFolder(folders[0], !othersGone);
     removed = true;
     return true;
+}
+
+// Another staging folder is gone once its place can be seen, on a file
+// system other than the client's, without it there. A link whose disk is
+// away, or a mount point with nothing mounted, shows no such place.
+bool Staging::Gone(std::size_t root) const
+{
+    const std::string key = RootKey(target / relatives[root]);
+    if (key.empty() || key == RootKey(folders[0]))
+        return false;
+    const int fd = ::open(folders[root].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+    const bool ours = !RecordedIdentity(fd, folders[root]).empty();
+    ::close(fd);
+    return !ours;
 }
 
 void OldFiles::RemoveLater(std::unique_ptr<Staging> staging)
@@ -582,7 +647,38 @@ void OldFiles::Wait()
     removals.clear();
 }
 
+ClientLock::ClientLock(const fs::path& target)
+{
+    fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        fd = -1;
+    } else if (fd < 0) {
+        error = errno;
+    }
+}
+
+ClientLock::~ClientLock()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 bool RecoverInterrupted(const fs::path& target, std::string& error)
+{
+    // Another Zelvo's placement is going on: it recovers first, itself.
+    const ClientLock lock(target);
+    if (lock.Held())
+        return RecoverInterrupted(lock, target, error);
+    if (lock.Error() == EWOULDBLOCK)
+        return true;
+    errno = lock.Error();
+    error = Reason("cannot lock", target);
+    return false;
+}
+
+bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& error)
 {
     bool good = true;
     std::error_code ec;
@@ -595,12 +691,12 @@ bool RecoverInterrupted(const fs::path& target, std::string& error)
     for (const fs::path& main : found) {
         const int lock = LockFolder(main);
         if (lock < 0)
-            continue;  // gone, or an extraction of another process holds it
+            continue;  // gone, or its extraction is still removing what it replaced
         std::string identity = RecordedIdentity(lock, main);
         if (identity.empty()) {
             // Not one Zelvo made, nor anything it planned: left as it is,
-            // unless it is empty (a kill before its identity was recorded).
-            ::rmdir(main.c_str());
+            // unless a kill before its identity was whole left it so.
+            RemoveIfUnrecorded(main);
             ::close(lock);
             continue;
         }

@@ -19,9 +19,18 @@
 // Whoever finds a staging folder that is not in use (its lock is free) and
 // that Zelvo made (its recorded identity is its own) puts back what its plan
 // says was moved, if the plan was written for these very folders, and
-// removes it, so that the client is all old again. Any other folder of that
-// name (made by hand, copied or moved in from elsewhere) is left as it is,
-// unless it is empty. This covers a kill, not a power cut: nothing is synced.
+// removes it, so that the client is all old again. Nothing an undo may still
+// need is deleted before the undo is done: a plan that names a folder which
+// cannot be reached now (a disk not yet mounted) keeps every folder for a
+// later start, and a plan not written for that folder keeps all of it. The
+// main staging folder, with its record of the others, goes last. Any other
+// folder of that name (made by hand, copied or moved in from elsewhere) is
+// left as it is, unless it is empty or holds only a part of its own identity
+// (a kill while that was written). This covers a kill, not a power cut:
+// nothing is synced.
+//
+// One placement at a time in a client: a lock on the client folder is held
+// from the recovery through the placement to its completion or undo.
 #pragma once
 
 #include <sys/types.h>
@@ -37,6 +46,8 @@
 // digits.
 bool IsStagingName(const std::string& name);
 
+class ClientLock;
+
 // A file to move: staged as Folder(root) / name, bound for target / relative.
 struct StagedFile {
     int root = 0;
@@ -47,7 +58,8 @@ struct StagedFile {
 
 class Staging {
 public:
-    // Creates and locks a new staging folder in the target.
+    // Creates and locks a new staging folder in the target (whose ClientLock
+    // the caller holds).
     static std::unique_ptr<Staging> Create(const std::filesystem::path& target, std::string& error);
     ~Staging();
     Staging(const Staging&) = delete;
@@ -60,18 +72,21 @@ public:
     const std::filesystem::path& Folder(int root) const { return folders[std::size_t(root)]; }
 
     // Writes the plan and makes the folders (in order), then moves the
-    // files. On a failure everything is put back and the error says why.
+    // files, each to a destination of its own (a second move to one file
+    // could not be told apart from the first by the undo). On a failure
+    // everything is put back and the error says why.
     bool Place(const std::vector<std::filesystem::path>& newFolders, const std::vector<StagedFile>& files,
                std::string& error);
 
     // Removes the staging folders: what was staged, or after a placement the
-    // files it replaced. False when it could not be undone first (the
-    // staging folder then stays for a later try).
+    // files it replaced. False when its plan could not be carried out first
+    // (the staging folders then stay, whole, for a later try).
     bool Remove();
 
 private:
-    friend bool RecoverInterrupted(const std::filesystem::path& target, std::string& error);
+    friend bool RecoverInterrupted(const ClientLock&, const std::filesystem::path&, std::string&);
     Staging(std::filesystem::path target, std::filesystem::path main, int lock);
+    bool Gone(std::size_t root) const;
 
     std::filesystem::path target;
     std::vector<std::filesystem::path> folders;   // [0] is the main one, in the target
@@ -96,7 +111,27 @@ private:
     std::vector<std::thread> removals;
 };
 
+// The lock that lets one placement at a time into a client folder. Taken
+// without waiting; a killed holder's lock goes with it.
+class ClientLock {
+public:
+    explicit ClientLock(const std::filesystem::path& target);
+    ~ClientLock();
+    ClientLock(const ClientLock&) = delete;
+    ClientLock& operator=(const ClientLock&) = delete;
+    bool Held() const { return fd >= 0; }
+    // Why it is not held: EWOULDBLOCK while another placement holds it.
+    int Error() const { return error; }
+
+private:
+    int fd = -1;
+    int error = 0;
+};
+
 // Puts back what interrupted placements in the target moved, and removes
 // their staging folders (but not one that a running extraction holds). False
-// when one could not be undone; it then stays, whole, for a later try.
+// when one could not be undone now; it then stays, whole, for a later try.
+// The first form takes the client's lock, and does nothing while another
+// placement holds it; the second is for the holder.
 bool RecoverInterrupted(const std::filesystem::path& target, std::string& error);
+bool RecoverInterrupted(const ClientLock& held, const std::filesystem::path& target, std::string& error);

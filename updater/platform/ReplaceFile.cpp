@@ -19,8 +19,10 @@ namespace {
 int CreateBeside(const std::string& path, mode_t mode, std::string& temporary)
 {
     static std::mt19937 random{std::random_device{}()};
+    const std::filesystem::path p(path);
+    const std::string prefix = (p.parent_path() / TemporaryPrefix(p.filename().string())).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + '.';
+        temporary = prefix;
         for (std::size_t i = 0; i < kTemporarySuffix; ++i)
             temporary += kTemporaryLetters[random() % (sizeof kTemporaryLetters - 1)];
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);

@@ -1,6 +1,6 @@
-// A small file replaced whole: written beside it under the name plus "." and
-// six letters or digits, then renamed over it, so that a failure or a kill at
-// any point leaves the old file or the new one, never a part.
+// A small file replaced whole: written beside it under a hidden name of
+// Zelvo's own (TemporaryName.h), then renamed over it, so that a failure or
+// a kill at any point leaves the old file or the new one, never a part.
 #pragma once
 
 #include <QByteArray>

@@ -6,11 +6,19 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -64,22 +72,22 @@ std::optional<fs::path> MemberPath(std::string name)
 
 namespace {
 
-// Names Zelvo keeps for itself: a staging folder's, or a temporary name
-// beside a file it replaces. What a patch put there would be taken for a
+// Names Zelvo keeps for itself: a staging folder's, or the temporary name
+// beside a file only it writes. What a patch put there would be taken for a
 // leftover of a killed run and removed.
-bool IsOwnName(const fs::path& relative, const std::vector<fs::path>& replaced)
+bool IsOwnName(const fs::path& relative, const std::vector<fs::path>& ownFiles)
 {
     for (const fs::path& step : relative)
         if (IsStagingName(step.string()))
             return true;
-    for (const fs::path& r : replaced)
+    for (const fs::path& r : ownFiles)
         if (relative.parent_path() == r.parent_path()
             && IsTemporaryBeside(relative.filename().string(), r.filename().string()))
             return true;
     return false;
 }
 
-bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path>& replaced, std::string& error)
+bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path>& ownFiles, std::string& error)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -96,7 +104,7 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path
         return false;
     }
     m.relative = *relative;
-    if (IsOwnName(m.relative, replaced)) {
+    if (IsOwnName(m.relative, ownFiles)) {
         error = "member with a name Zelvo keeps for itself: " + name;
         return false;
     }
@@ -131,6 +139,37 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path
     return true;
 }
 
+// Reads a member to its end, where libzip checks its CRC, handing each piece
+// to write.
+bool ReadMember(zip_file_t* in, const Member& m, std::string& error,
+                const std::function<bool(const char*, std::size_t)>& write)
+{
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            error = m.relative.string() + ": " + zip_file_strerror(in);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!write(buffer.data(), static_cast<std::size_t>(n)))
+            return false;
+    }
+}
+
+// A member that is not written is still read whole: the archive is good or
+// refused as a whole.
+bool CheckContents(zip_t* z, const Member& m, std::string& error)
+{
+    std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z, m.index, 0));
+    if (!in) {
+        error = "cannot read " + m.relative.string() + ": " + zip_strerror(z);
+        return false;
+    }
+    return ReadMember(in.get(), m, error, [](const char*, std::size_t) { return true; });
+}
+
 // Reads the member whole into its staging folder; libzip checks its CRC at
 // the end. The staged file gets the mode it will have in place.
 bool StageMember(zip_t* z, const Member& m, const fs::path& target, Staging& staging, StagedFile& f,
@@ -160,20 +199,14 @@ bool StageMember(zip_t* z, const Member& m, const fs::path& target, Staging& sta
         error = "cannot set the mode of " + destination.string();
         return false;
     }
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            error = m.relative.string() + ": " + zip_file_strerror(in.get());
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out.get()) != static_cast<std::size_t>(n)) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
+    const bool read = ReadMember(in.get(), m, error, [&](const char* bytes, std::size_t n) {
+        if (std::fwrite(bytes, 1, n, out.get()) == n)
+            return true;
+        error = "cannot write " + path.string();
+        return false;
+    });
+    if (!read)
+        return false;
     if (std::fclose(out.release()) != 0) {
         error = "cannot write " + path.string();
         return false;
@@ -208,6 +241,93 @@ bool CheckDestinations(const std::vector<Member>& members, const fs::path& targe
     return true;
 }
 
+// True where the file system takes names that differ only in case for one
+// name: FAT and exFAT, and folders marked to fold case (ext4, f2fs, tmpfs).
+bool FoldsCase(int folder)
+{
+    struct statfs fs;
+    if (::fstatfs(folder, &fs) == 0 && (fs.f_type == MSDOS_SUPER_MAGIC || fs.f_type == EXFAT_SUPER_MAGIC))
+        return true;
+    int flags = 0;
+    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
+}
+
+// Where a file lands below the target, as the file system knows it: the
+// deepest folder on its way that exists (device and inode, links followed)
+// and the rest of its path, its letters folded where that folder's file
+// system folds them (only A to Z: telling more would not be cheap). Two names
+// with one key reach one file.
+class Destinations {
+public:
+    explicit Destinations(fs::path target) : target(std::move(target)) {}
+
+    std::string Key(const fs::path& relative)
+    {
+        auto [known, fresh] = folders.try_emplace(relative.parent_path().native());
+        if (fresh)
+            known->second = FolderKey(relative.parent_path());
+        std::string rest = known->second.rest + relative.filename().string();
+        if (known->second.folds)
+            for (char& c : rest)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+        return known->second.folder + rest;
+    }
+
+private:
+    struct Folder {
+        std::string folder;  // device and inode of the deepest one that exists
+        std::string rest;    // the steps below it, each ending in '/'
+        bool folds = false;
+    };
+
+    Folder FolderKey(const fs::path& parent) const
+    {
+        Folder f;
+        fs::path deepest = target;
+        bool below = false;
+        for (const fs::path& step : parent) {
+            struct stat st;
+            if (!below && ::stat((deepest / step).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                deepest /= step;
+            else {
+                below = true;
+                f.rest += step.string() + "/";
+            }
+        }
+        const int fd = ::open(deepest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0) {
+            f.folder = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
+            f.folds = FoldsCase(fd);
+        } else {
+            f.folder = deepest.string() + "/";  // cannot be seen: its name must do
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return f;
+    }
+
+    fs::path target;
+    std::map<std::string, Folder> folders;  // by the parent below the target
+};
+
+// Which file members are written: each destination gets the last member that
+// names it, as unpacking them in order would leave it, and a file that only
+// Zelvo writes gets none.
+std::vector<bool> MembersToWrite(const std::vector<Member>& members, const fs::path& target,
+                                 const std::vector<fs::path>& ownFiles)
+{
+    Destinations destinations(target);
+    std::set<std::string> taken;
+    for (const fs::path& own : ownFiles)
+        taken.insert(destinations.Key(own));
+    std::vector<bool> write(members.size());
+    for (std::size_t i = members.size(); i-- > 0;)
+        write[i] = !members[i].folder && taken.insert(destinations.Key(members[i].relative)).second;
+    return write;
+}
+
 // The folders the members need that the target lacks, each after its parent.
 std::vector<fs::path> NewFolders(const std::vector<Member>& members, const fs::path& target)
 {
@@ -228,11 +348,19 @@ std::vector<fs::path> NewFolders(const std::vector<Member>& members, const fs::p
 }  // namespace
 
 bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error, OldFiles* oldFiles,
-                    const std::vector<fs::path>& replaced)
+                    const std::vector<fs::path>& ownFiles)
 {
+    // One placement at a time: what another Zelvo is placing here is its
+    // own to finish or undo.
+    const ClientLock lock(target);
+    if (!lock.Held()) {
+        error = lock.Error() == EWOULDBLOCK ? "another extraction is placing files in " + target.string()
+                                            : "cannot lock " + target.string() + ": " + std::strerror(lock.Error());
+        return false;
+    }
     // What a killed run left half-placed goes back first: the checks below
     // must see the client as it was.
-    if (!RecoverInterrupted(target, error))
+    if (!RecoverInterrupted(lock, target, error))
         return false;
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
@@ -246,19 +374,26 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     std::vector<Member> members(static_cast<std::size_t>(count < 0 ? 0 : count));
     for (zip_uint64_t i = 0; i < members.size(); ++i)
-        if (!CheckMember(z.get(), i, members[i], replaced, error))
+        if (!CheckMember(z.get(), i, members[i], ownFiles, error))
             return false;
     if (!CheckDestinations(members, target, error))
         return false;
+    const std::vector<bool> write = MembersToWrite(members, target, ownFiles);
 
     // Removed with what it holds on every way out, unless handed on.
     std::unique_ptr<Staging> staging = Staging::Create(target, error);
     if (!staging)
         return false;
     std::vector<StagedFile> files;
-    for (const Member& m : members) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
         if (m.folder)
             continue;
+        if (!write[i]) {
+            if (!CheckContents(z.get(), m, error))
+                return false;
+            continue;
+        }
         StagedFile f;
         f.name = std::to_string(m.index);
         f.relative = m.relative;

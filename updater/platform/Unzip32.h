@@ -1,6 +1,10 @@
 // Extraction of a patch archive on libzip, in place of the UnZip DLL: every
 // member, folders recreated below the target folder, existing files
-// overwritten without asking, nothing shown.
+// overwritten without asking, nothing shown. Where two file members reach
+// one file (the same path once normalised, a link, or names that differ only
+// in case where the file system folds case), only the last is written, as
+// unpacking them in order would leave it. A member that reaches a file only
+// Zelvo writes (the level file) is read but not written.
 //
 // The whole archive is checked before any file of the target is written:
 // members are read (CRC included) into staging folders, and only when all of
@@ -9,8 +13,8 @@
 // or folder) is absolute or climbs out of the target, a link or other special
 // member, an encrypted one, one in an unknown compression, one that would put
 // a file where a folder is (or a folder where a file is), or one with a name
-// Zelvo keeps for itself (any step named as a staging folder, or a temporary
-// name beside a file Zelvo replaces) refuses the whole archive.
+// Zelvo keeps for itself (any step named as a staging folder, or the
+// temporary name beside a file only Zelvo writes) refuses the whole archive.
 //
 // A file gets the permission bits the archive records (never setuid, setgid
 // or sticky; less the umask, as any new file); when it records none, a file
@@ -26,12 +30,13 @@ class OldFiles;
 
 // True when every member has been extracted; otherwise false with the reason
 // in error, and the target as it was before. Interrupted extractions found in
-// the target are undone first. The files replaced are removed before this
-// returns, or later by oldFiles when given. replaced: the files below the
-// target that Zelvo replaces through a temporary file beside them.
+// the target are undone first; while another extraction places files in the
+// target, this one fails at once. The files replaced are removed before this
+// returns, or later by oldFiles when given. ownFiles: the files below the
+// target that only Zelvo writes, through a temporary file beside them.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error, OldFiles* oldFiles = nullptr,
-                    const std::vector<std::filesystem::path>& replaced = {});
+                    const std::vector<std::filesystem::path>& ownFiles = {});
 
 // The path below the target that a member's name stands for (empty for the
 // target itself), or nothing when it may not be written: absolute, with a

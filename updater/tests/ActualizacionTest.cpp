@@ -318,6 +318,34 @@ TEST_F(Actualizacion, MissingPatchSevenStopsAfterSixWithoutRecording)
     ExpectDetenida(kErrorConexion, "5\r\n");
 }
 
+// A patch that carries the level file applies its other files, but only
+// Zelvo records the level, once every patch is in: a run that fails later
+// leaves the old level, and the next run fetches the missing patches.
+TEST_F(Actualizacion, APatchCarryingTheLevelFileDoesNotRecordIt)
+{
+    Servir(QStringLiteral("8"));
+    servidor->Publicar(QStringLiteral("Parche6.zip"),
+                       Zip({{QStringLiteral("INIT/Update.ini"), "8\r\n"}, {QStringLiteral("seis.txt"), "6"}}));
+    servidor->Publicar(QStringLiteral("Parche8.zip"),
+                       Zip({{QStringLiteral("INIT\\Update.ini"), "8\r\n"}, {QStringLiteral("ocho.txt"), "8"}}));
+    Actualizar();
+    EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
+    ExpectDetenida(kErrorConexion, "5\r\n");
+
+    servidor->Publicar(QStringLiteral("Parche7.zip"), Zip({{QStringLiteral("siete.txt"), "7"}}));
+    f.reset();
+    Actualizar();
+    EXPECT_EQ(Ultima().texto, kActualizado);
+    EXPECT_EQ(cliente.Leer(QStringLiteral("siete.txt")), "7");
+    EXPECT_EQ(cliente.Leer(QStringLiteral("ocho.txt")), "8");
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "8\r\n");
+    // Patch 6 once in each run; 7 (missing at first) and 8 until they applied.
+    const QStringList peticiones = servidor->Peticiones(7);
+    EXPECT_EQ(peticiones.count(Peticion(QStringLiteral("Parche6.zip"))), 2);
+    EXPECT_EQ(peticiones.count(Peticion(QStringLiteral("Parche7.zip"))), 2);
+    EXPECT_EQ(peticiones.count(Peticion(QStringLiteral("Parche8.zip"))), 1);
+}
+
 TEST_F(Actualizacion, StopsWhenTheServerClosesInTheMiddleOfABody)
 {
     Origen origen("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + QByteArray(5000, 'x'));
@@ -386,7 +414,7 @@ TEST_F(Actualizacion, AForbiddenMemberRefusesThePatch)
     const fs::path carpeta = cliente.Carpeta().toStdString();
     cliente.Escribir(QStringLiteral("a.txt"), "viejo");
     for (const char* miembro : {"../fuera.txt", ".descomprimiendo-Ab12Cd/manual.txt",
-                                "Mapas/.descomprimiendo-Zz99Yy/x.map", "INIT/Update.ini.Ab12Cd"}) {
+                                "Mapas/.descomprimiendo-Zz99Yy/x.map", "INIT/.Update.ini.zelvo-Ab12Cd"}) {
         SCOPED_TRACE(miembro);
         Servir(QStringLiteral("6"));
         std::map<std::string, std::string> antes, despues;
@@ -478,21 +506,25 @@ TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
     ASSERT_EQ(cliente.Leer(QStringLiteral("a.txt")), "nuevo");
     fs::remove(parche);
 
-    const QStringList restos{QStringLiteral("Update.ini.Ab12Cd"), QStringLiteral("Update.ini.zzzzzz")};
-    const QStringList ajenos{QStringLiteral("Update.ini.bak"), QStringLiteral("Update.ini.Ab12C"),
-                             QStringLiteral("Update.ini.Ab-2Cd"), QStringLiteral("Update.ini.Ab12Cde"),
-                             QStringLiteral("Update.ini.XXXXXX.nuevo")};
+    const QStringList restos{QStringLiteral(".Update.ini.zelvo-Ab12Cd"), QStringLiteral(".Update.ini.zelvo-zzzzzz")};
+    // The player's own copies, and what an earlier build named its temporary.
+    const QStringList ajenos{QStringLiteral("Update.ini.bak"), QStringLiteral("Update.ini.backup"),
+                             QStringLiteral("Update.ini.copia1"), QStringLiteral("Update.ini.Ab12Cd"),
+                             QStringLiteral(".Update.ini.zelvo-Ab12C"), QStringLiteral(".Update.ini.zelvo-Ab-2Cd"),
+                             QStringLiteral("Update.ini.zelvo-Ab12Cd"), QStringLiteral(".Update.ini.zelvo-Ab12Cd.nuevo")};
     for (const QString& nombre : restos + ajenos)
         cliente.Escribir(QStringLiteral("INIT/") + nombre, "7\r\n");
-    QDir(cliente.Carpeta()).mkpath(QStringLiteral("INIT/Update.ini.Zz99Yy"));
+    QDir(cliente.Carpeta()).mkpath(QStringLiteral("INIT/.Update.ini.zelvo-Zz99Yy"));
 
     Formulario f(cliente.Carpeta());
     EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
     EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
     EXPECT_TRUE(Preparacion().isEmpty());
-    QStringList quedan = QDir(cliente.Ruta(QStringLiteral("INIT"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList quedan =
+        QDir(cliente.Ruta(QStringLiteral("INIT"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     quedan.sort();
-    QStringList esperados = ajenos + QStringList{QStringLiteral("Update.ini"), QStringLiteral("Update.ini.Zz99Yy")};
+    QStringList esperados =
+        ajenos + QStringList{QStringLiteral("Update.ini"), QStringLiteral(".Update.ini.zelvo-Zz99Yy")};
     esperados.sort();
     EXPECT_EQ(quedan.join(QLatin1Char(' ')).toStdString(), esperados.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");

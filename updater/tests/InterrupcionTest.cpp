@@ -12,9 +12,12 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +27,43 @@ namespace fs = std::filesystem;
 
 struct Escenario {
     const char* nombre;
-    bool falla;           // the last member cannot be placed: the patch is rolled back
-    bool otroDisco;       // "Mapas" is a link to a folder on another file system
-    bool sinIntercambio;  // the file system lacks RENAME_EXCHANGE
-    bool sinEnlaces;      // ... and hard links
+    bool falla;                // the last member cannot be placed: the patch is rolled back
+    bool otroDisco = false;    // "Mapas" is a link to a folder on another file system
+    bool sinIntercambio = false;  // the file system lacks RENAME_EXCHANGE
+    bool sinEnlaces = false;   // ... and hard links
+    bool sinAnonimos = false;  // ... or lacks unnamed files (O_TMPFILE)
 };
+
+// The shim's switches for the scenario, and more.
+std::vector<std::string> Entorno(const Escenario& e, const std::vector<std::string>& mas = {})
+{
+    std::vector<std::string> entorno{std::string("ZELVO_SIN_INTERCAMBIO=") + (e.sinIntercambio ? "1" : "0"),
+                                     std::string("ZELVO_SIN_ENLACES=") + (e.sinEnlaces ? "1" : "0"),
+                                     std::string("ZELVO_SIN_ANONIMOS=") + (e.sinAnonimos ? "1" : "0")};
+    entorno.insert(entorno.end(), mas.begin(), mas.end());
+    return entorno;
+}
 
 Fin Ejecutar(const std::vector<std::string>& argumentos, const Escenario& e, long matarEn)
 {
-    return ExtraerMatando(argumentos, matarEn,
-                          {std::string("ZELVO_SIN_INTERCAMBIO=") + (e.sinIntercambio ? "1" : "0"),
-                           std::string("ZELVO_SIN_ENLACES=") + (e.sinEnlaces ? "1" : "0")});
+    return ExtraerMatando(argumentos, matarEn, Entorno(e));
+}
+
+std::string Leer(const fs::path& p)
+{
+    std::ostringstream s;
+    s << std::ifstream(p, std::ios::binary).rdbuf();
+    return s.str();
+}
+
+// The staging folder directly in a folder, or an empty path.
+fs::path Preparacion(const fs::path& carpeta)
+{
+    std::error_code ec;
+    for (fs::directory_iterator i(carpeta, ec), fin; !ec && i != fin; i.increment(ec))
+        if (IsStagingName(i->path().filename().string()))
+            return i->path();
+    return fs::path();
 }
 
 void Escribir(const fs::path& p, const std::string& datos, mode_t modo)
@@ -81,10 +110,12 @@ protected:
 
     void Parche(const Escenario& e)
     {
+        // a.txt twice: only the last is placed, as unpacking in order leaves it.
         std::vector<std::pair<QString, QByteArray>> miembros{
-            {QStringLiteral("a.txt"), "nuevo"},
+            {QStringLiteral("a.txt"), "primero"},
             {QStringLiteral("Datos/b.bin"), QByteArray(100, 'n')},
             {QStringLiteral("Nueva/Mas/c.txt"), "c"},
+            {QStringLiteral("./a.txt"), "nuevo"},
             {QStringLiteral("Lumbra.exe"), "nuevo cliente"},
             {QStringLiteral("Vacia/"), QByteArray()},
         };
@@ -118,6 +149,9 @@ protected:
         ASSERT_EQ(Ejecutar({archivo.string(), cliente.string()}, e, 0).codigo, e.falla ? 1 : 0);
         const auto nuevo = Estado();
         ASSERT_EQ(nuevo == viejo, e.falla);
+        if (!e.falla) {
+            ASSERT_EQ(Leer(cliente / "a.txt"), "nuevo");
+        }
         const auto& esperado = e.falla ? viejo : nuevo;
         for (long n = 1;; ++n) {
             ASSERT_LT(n, 2000) << "never ran to its end";
@@ -148,10 +182,11 @@ protected:
 TEST_F(Interrupcion, AKillAtAnyInstantLeavesTheClientAllOldOrAllNew)
 {
     const Escenario escenarios[] = {
-        {"a patch that applies", false, false, false, false},
-        {"a patch that is rolled back", true, false, false, false},
-        {"rolled back without exchange", true, false, true, false},
+        {"a patch that applies", false},
+        {"a patch that is rolled back", true},
+        {"rolled back without exchange", true, false, true},
         {"rolled back without exchange or links", true, false, true, true},
+        {"without unnamed files", false, false, false, false, true},
     };
     for (const Escenario& e : escenarios)
         Recorrer(e);
@@ -161,9 +196,127 @@ TEST_F(Interrupcion, AFolderOnAnotherDiskIsPatchedAndRolledBackToo)
 {
     if (!OtroDisco())
         GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << raiz.path().toStdString();
-    for (const Escenario& e : {Escenario{"another disk, a patch that applies", false, true, false, false},
-                               Escenario{"another disk, a patch that is rolled back", true, true, false, false}})
+    for (const Escenario& e : {Escenario{"another disk, a patch that applies", false, true},
+                               Escenario{"another disk, a patch that is rolled back", true, true},
+                               Escenario{"another disk without unnamed files", false, true, false, false, true}})
         Recorrer(e);
+}
+
+// "Mapas" links to another disk, which is away at the next start (a
+// removable disk not yet mounted): what an undo needs stays until it is back,
+// and then the client ends all old (killed while the files were moved) or
+// all new (killed while the replaced files were removed), with no staging
+// folder left on either disk.
+TEST_F(Interrupcion, AnotherDiskAwayAtTheNextStartKeepsWhatTheUndoNeeds)
+{
+    if (!OtroDisco())
+        GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << raiz.path().toStdString();
+    const Escenario e{"another disk", false, true};
+    Parche(e);
+    Preparar(e);
+    const auto viejo = Estado();
+    ASSERT_EQ(Ejecutar({archivo.string(), cliente.string()}, e, 0).codigo, 0);
+    const auto nuevo = Estado();
+    const std::string datosNuevos(100, 'n');
+    struct Caso {
+        const char* nombre;
+        std::function<bool()> matado;  // the kill came at the instant wanted
+        bool aplicado;
+    } casos[] = {
+        {"killed while the files were moved",
+         [&] { return Leer(cliente / "Datos" / "b.bin") == datosNuevos && Leer(cliente / "Lumbra.exe") != "nuevo cliente"; },
+         false},
+        {"killed while the replaced files were removed",
+         [&] {
+             const fs::path principal = Preparacion(cliente);
+             return !principal.empty() && !fs::exists(principal / "plan") && !Preparacion(mapas).empty()
+                 && fs::exists(mapas / "Nuevo" / "m2.map");
+         },
+         true},
+    };
+    const fs::path fuera = mapas.string() + "-fuera";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        long n = 1;
+        for (;; ++n) {
+            ASSERT_LT(n, 2000) << "no kill came at that instant";
+            Preparar(e);
+            ASSERT_TRUE(Ejecutar({archivo.string(), cliente.string()}, e, n).matado);
+            if (c.matado())
+                break;
+        }
+        SCOPED_TRACE("kill " + std::to_string(n));
+        fs::rename(mapas, fuera);
+        std::map<std::string, std::string> antes, despues;
+        AnotarEstado(cliente, "cliente", antes);
+        AnotarEstado(fuera, "otro", antes);
+        // The start cannot undo now; the next extraction is refused meanwhile.
+        EXPECT_EQ(Ejecutar({"--recuperar", cliente.string()}, e, 0).codigo, c.aplicado ? 0 : 1);
+        if (!c.aplicado) {
+            EXPECT_EQ(Ejecutar({archivo.string(), cliente.string()}, e, 0).codigo, 1);
+        }
+        AnotarEstado(cliente, "cliente", despues);
+        AnotarEstado(fuera, "otro", despues);
+        if (c.aplicado) {
+            // Only the replaced files of the client's own disk are gone.
+            EXPECT_FALSE(Preparacion(cliente).empty());
+            EXPECT_FALSE(Preparacion(fuera).empty());
+            std::erase_if(antes, [](const auto& x) { return x.first.starts_with("cliente/.descomprimiendo-"); });
+            std::erase_if(despues, [](const auto& x) { return x.first.starts_with("cliente/.descomprimiendo-"); });
+        }
+        EXPECT_EQ(despues, antes);
+        fs::rename(fuera, mapas);
+        EXPECT_EQ(Ejecutar({"--recuperar", cliente.string()}, e, 0).codigo, 0);
+        EXPECT_EQ(Estado(), c.aplicado ? nuevo : viejo);
+    }
+}
+
+// While the first extraction is stopped half-way through its moves, a
+// second one (stopped, where it gets so far, at the same call) moves
+// nothing; whichever goes on first, the client ends all old.
+TEST_F(Interrupcion, ASecondExtractionMovesNothingWhileTheFirstPlaces)
+{
+    const Escenario e{"a patch that is rolled back", true};
+    Parche(e);
+    Preparar(e);
+    const auto viejo = Estado();
+    const std::vector<std::string> extraer{archivo.string(), cliente.string()};
+    auto lanzarParada = [&](long n, bool& parada) {
+        const pid_t pid = LanzarExtraccion(extraer, 0, Entorno(e, {"ZELVO_PARAR_EN=" + std::to_string(n)}));
+        int estado = 0;
+        parada = ::waitpid(pid, &estado, WUNTRACED) == pid && WIFSTOPPED(estado);
+        return std::make_pair(pid, WIFEXITED(estado) ? WEXITSTATUS(estado) : -1);
+    };
+    for (long n = 1;; ++n) {
+        ASSERT_LT(n, 2000) << "never stopped half-way through its moves";
+        Preparar(e);
+        bool parada = false;
+        const pid_t primera = lanzarParada(n, parada).first;
+        ASSERT_TRUE(parada) << "ended before its call " << n;
+        if (Leer(cliente / "Datos" / "b.bin") != std::string(100, 'n') || Leer(cliente / "Lumbra.exe") == "nuevo cliente") {
+            ::kill(primera, SIGCONT);
+            EXPECT_EQ(EsperarExtraccion(primera).codigo, 1);
+            continue;
+        }
+        SCOPED_TRACE("stopped at call " + std::to_string(n));
+        const auto aMedias = Estado();
+        EXPECT_EQ(Ejecutar({"--recuperar", cliente.string()}, e, 0).codigo, 0);
+        bool segundaParada = false;
+        const auto [segunda, codigo] = lanzarParada(n, segundaParada);
+        EXPECT_FALSE(segundaParada);
+        if (!segundaParada) {
+            EXPECT_EQ(codigo, 1);
+        }
+        EXPECT_EQ(Estado(), aMedias);
+        ::kill(primera, SIGCONT);
+        EXPECT_EQ(EsperarExtraccion(primera).codigo, 1);
+        if (segundaParada) {
+            ::kill(segunda, SIGCONT);
+            EsperarExtraccion(segunda);
+        }
+        EXPECT_EQ(Estado(), viejo);
+        break;
+    }
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ protected:
         std::vector<std::string> todo;
         for (const auto& e : fs::recursive_directory_iterator(raiz.path().toStdString()))
             if (e.path() != archivo)
-                todo.push_back(fs::relative(e.path(), raiz.path().toStdString()).string());
+                todo.push_back(e.path().lexically_relative(raiz.path().toStdString()).string());
         std::sort(todo.begin(), todo.end());
         return todo;
     }
@@ -174,7 +174,7 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
         {"a staging folder with backslashes", Zip({bueno, {QStringLiteral("Mapas\\.descomprimiendo-Zz99Yy\\x.map"), "x"}})},
         {"folder: a staging folder", Zip({bueno, {QStringLiteral(".descomprimiendo-Ab12Cd/"), QByteArray()}})},
         {"a file of a staging folder's name", Zip({bueno, {QStringLiteral("Datos/.descomprimiendo-000000"), "x"}})},
-        {"the level file's temporary", Zip({bueno, {QStringLiteral("INIT/Update.ini.Ab12Cd"), "7"}})},
+        {"the level file's temporary", Zip({bueno, {QStringLiteral("INIT/.Update.ini.zelvo-Ab12Cd"), "7"}})},
     };
     for (const Caso& c : casos) {
         std::vector<std::string> antes{"cliente"};
@@ -258,7 +258,9 @@ TEST_F(Extraccion, NamesCloseToZelvosOwnAreExtracted)
 {
     const char* nombres[] = {".descomprimiendo-corto/x", ".descomprimiendo-Ab12Cde/x", "descomprimiendo-Ab12Cd/x",
                              ".DESCOMPRIMIENDO-Ab12Cd/x", "Mapas/.descomprimiendo-Ab-2Cd", "INIT/Update.ini.bak",
-                             "INIT/Update.ini.Ab-2Cd", "INIT/Update.ini.Ab12Cde", "Update.ini.Ab12Cd"};
+                             "INIT/Update.ini.backup", "INIT/Update.ini.Ab12Cd", "INIT/Update.ini.zelvo-Ab12Cd",
+                             "INIT/.Update.ini.zelvo-Ab12C", "INIT/.Update.ini.zelvo-Ab-2Cd",
+                             "INIT/.Update.ini.Zelvo-Ab12Cd", ".Update.ini.zelvo-Ab12Cd"};
     std::vector<std::pair<QString, QByteArray>> miembros;
     for (const char* n : nombres)
         miembros.emplace_back(QString::fromLatin1(n), QByteArray(n));
@@ -268,19 +270,78 @@ TEST_F(Extraccion, NamesCloseToZelvosOwnAreExtracted)
         EXPECT_EQ(Leer(destino / n), QByteArray(n));
 }
 
+// A destination gets one file, the last member that reaches it, as unpacking
+// in order would leave it; the level file, which only Zelvo writes, gets
+// none, in any spelling that reaches it. The other members apply.
+TEST_F(Extraccion, EachFileIsWrittenOnceByTheLastMemberThatReachesIt)
+{
+    struct Caso {
+        const char* nombre;
+        std::vector<std::pair<QString, QByteArray>> miembros;
+        std::map<std::string, QByteArray> esperado;  // below the client
+    } casos[] = {
+        {"the level file", {{QStringLiteral("INIT/Update.ini"), "8\r\n"}, {QStringLiteral("otro.txt"), "o"}},
+         {{"INIT/Update.ini", "5\r\n"}, {"otro.txt", "o"}}},
+        {"the level file, spelt otherwise",
+         {{QStringLiteral("./INIT/Update.ini"), "8"}, {QStringLiteral("INIT\\Update.ini"), "8"},
+          {QStringLiteral("INIT//./Update.ini"), "8"}, {QStringLiteral("otro.txt"), "o"}},
+         {{"INIT/Update.ini", "5\r\n"}, {"otro.txt", "o"}}},
+        {"the level file through a link", {{QStringLiteral("Enlace/Update.ini"), "8"}, {QStringLiteral("otro.txt"), "o"}},
+         {{"INIT/Update.ini", "5\r\n"}, {"otro.txt", "o"}}},
+        {"one file twice", {{QStringLiteral("a.txt"), "primero"}, {QStringLiteral("b.txt"), "b"}, {QStringLiteral("./a.txt"), "ultimo"}},
+         {{"a.txt", "ultimo"}, {"b.txt", "b"}}},
+        {"a new file twice", {{QStringLiteral("Nueva/c.txt"), "primero"}, {QStringLiteral("Nueva\\c.txt"), "ultimo"}},
+         {{"Nueva/c.txt", "ultimo"}}},
+        {"one file through a link", {{QStringLiteral("Datos/d.txt"), "primero"}, {QStringLiteral("Alias/d.txt"), "ultimo"}},
+         {{"Datos/d.txt", "ultimo"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove_all(destino);
+        Escribir(destino / "INIT" / "Update.ini", "5\r\n", 0644);
+        Escribir(destino / "a.txt", "viejo", 0644);
+        Escribir(destino / "Datos" / "d.txt", "viejo", 0644);
+        fs::create_directory_symlink("INIT", destino / "Enlace");
+        fs::create_directory_symlink("Datos", destino / "Alias");
+        std::string error;
+        ASSERT_TRUE(Extraer(Zip(c.miembros), error)) << error;
+        for (const auto& [ruta, datos] : c.esperado)
+            EXPECT_EQ(Leer(destino / ruta), datos) << ruta;
+        std::vector<std::string> esperados{"cliente", "cliente/Alias", "cliente/Datos", "cliente/Datos/d.txt",
+                                           "cliente/Enlace", "cliente/INIT", "cliente/INIT/Update.ini",
+                                           "cliente/a.txt"};
+        for (const auto& [ruta, datos] : c.esperado)
+            for (fs::path p = ruta; !p.empty(); p = p.parent_path())
+                esperados.push_back("cliente/" + p.string());
+        std::sort(esperados.begin(), esperados.end());
+        esperados.erase(std::unique(esperados.begin(), esperados.end()), esperados.end());
+        EXPECT_EQ(Contenido(), esperados);  // nothing else written, no staging folder left
+    }
+}
+
+// Two clients, each with what a Zelvo killed half-way through a patch left.
+class Restos : public ::testing::Test {
+protected:
+    QTemporaryDir d;
+    fs::path cliente = fs::path(d.path().toStdString()) / "cliente";
+    fs::path otro = fs::path(d.path().toStdString()) / "otro";
+    fs::path archivo = fs::path(d.path().toStdString()) / "Parche6.zip";
+    fs::path ajena, propia;  // the staging folders left in otro and in cliente
+
+    void SetUp() override
+    {
+        ajena = DejarResto(otro, archivo);
+        propia = DejarResto(cliente, archivo);
+        ASSERT_FALSE(ajena.empty());
+        ASSERT_FALSE(propia.empty());
+    }
+};
+
 // What a killed Zelvo left in the client is undone and removed. Any other
 // folder of a staging folder's name stays as it is (only an empty one goes):
 // made by hand, or a leftover of another client copied or moved in.
-TEST(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
+TEST_F(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
 {
-    QTemporaryDir d;
-    const fs::path cliente = fs::path(d.path().toStdString()) / "cliente";
-    const fs::path otro = fs::path(d.path().toStdString()) / "otro";
-    const fs::path archivo = fs::path(d.path().toStdString()) / "Parche6.zip";
-    const fs::path ajena = DejarResto(otro, archivo);
-    const fs::path propia = DejarResto(cliente, archivo);
-    ASSERT_FALSE(ajena.empty());
-    ASSERT_FALSE(propia.empty());
     fs::copy(ajena, cliente / ".descomprimiendo-Copia1", fs::copy_options::recursive);
     fs::rename(ajena, cliente / ".descomprimiendo-Movid0");
     for (const char* carpeta : {".descomprimiendo-a1B2c3/Datos", ".descomprimiendo-zzzzzz", ".descomprimiendo-corto",
@@ -304,6 +365,22 @@ TEST(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
     esperado.erase("cliente/a.txt");
     despues.erase("cliente/a.txt");
     EXPECT_EQ(despues, esperado);
+}
+
+// A staging folder Zelvo made, whose plan was replaced by another leftover's:
+// that plan cannot undo anything here, and what the folder keeps may still be
+// needed by the plan it lost. Nothing of it is deleted, nothing in the
+// client changes.
+TEST_F(Restos, APlanWrittenForAnotherFolderUndoesAndDeletesNothing)
+{
+    fs::copy_file(ajena / "plan", propia / "plan", fs::copy_options::overwrite_existing);
+
+    std::map<std::string, std::string> antes, despues;
+    AnotarEstado(cliente, "cliente", antes);
+    std::string error;
+    EXPECT_TRUE(RecoverInterrupted(cliente, error)) << error;
+    AnotarEstado(cliente, "cliente", despues);
+    EXPECT_EQ(despues, antes);
 }
 
 }  // namespace

@@ -23,10 +23,13 @@ struct Fin {
     int codigo = -1;
 };
 
-// extra: more environment entries for the child (the shim's switches).
-inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matarEn,
-                          const std::vector<std::string>& extra = {})
+// Starts the extraction child with the shim when it is to be killed (at its
+// matarEn-th call) or given more environment entries (the shim's switches);
+// its pid, or 0.
+inline pid_t LanzarExtraccion(const std::vector<std::string>& argumentos, long matarEn,
+                              const std::vector<std::string>& extra = {})
 {
+    const bool shim = matarEn > 0 || !extra.empty();
     std::vector<std::string> entorno;
     std::string asan = "ASAN_OPTIONS=";
     for (char** v = environ; *v; ++v) {
@@ -37,8 +40,8 @@ inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matar
             entorno.push_back(entrada);
     }
     // Under AddressSanitizer the shim comes before its runtime.
-    entorno.push_back(matarEn > 0 ? asan + "verify_asan_link_order=0" : asan);
-    if (matarEn > 0) {
+    entorno.push_back(shim ? asan + "verify_asan_link_order=0" : asan);
+    if (shim) {
         entorno.push_back(std::string("LD_PRELOAD=") + ZELVO_MATAR_EN);
         entorno.push_back("ZELVO_MATAR_EN=" + std::to_string(matarEn));
         entorno.insert(entorno.end(), extra.begin(), extra.end());
@@ -54,15 +57,28 @@ inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matar
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&acciones);
+    return pid;
+}
+
+// Waits for the child to end.
+inline Fin EsperarExtraccion(pid_t pid)
+{
     Fin fin;
-    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data()) == 0) {
-        int estado = 0;
-        ::waitpid(pid, &estado, 0);
+    int estado = 0;
+    if (pid > 0 && ::waitpid(pid, &estado, 0) == pid) {
         fin.matado = WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
         fin.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     }
-    posix_spawn_file_actions_destroy(&acciones);
     return fin;
+}
+
+inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matarEn,
+                          const std::vector<std::string>& extra = {})
+{
+    return EsperarExtraccion(LanzarExtraccion(argumentos, matarEn, extra));
 }
 
 // Kills extractions of the archive into the target at their first, second…

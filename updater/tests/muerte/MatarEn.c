@@ -1,30 +1,41 @@
 // Preloaded into a child process: kills it with SIGKILL just before its N-th
 // call that adds, removes or renames a name (ZELVO_MATAR_EN=N), as a kill at
-// that instant would. ZELVO_SIN_INTERCAMBIO=1 makes the file system lack
-// RENAME_EXCHANGE, ZELVO_SIN_ENLACES=1 lack hard links.
+// that instant would; an open that creates a file is killed just after it,
+// so that the file is there and still empty. ZELVO_PARAR_EN=N stops it there
+// (SIGSTOP) instead, for the test to let it go on later with SIGCONT.
+// ZELVO_SIN_INTERCAMBIO=1 makes the file system lack RENAME_EXCHANGE,
+// ZELVO_SIN_ENLACES=1 lack hard links, ZELVO_SIN_ANONIMOS=1 lack unnamed
+// files (O_TMPFILE).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 static long limite;
+static int senal = SIGKILL;
 static long llamadas;
 
 __attribute__((constructor)) static void Iniciar(void)
 {
     const char* n = getenv("ZELVO_MATAR_EN");
+    const char* p = getenv("ZELVO_PARAR_EN");
     limite = n ? atol(n) : 0;
+    if (p && atol(p) > 0) {
+        limite = atol(p);
+        senal = SIGSTOP;
+    }
 }
 
 static void Contar(void)
 {
-    if (limite > 0 && ++llamadas >= limite)
-        raise(SIGKILL);
+    if (limite > 0 && ++llamadas == limite)
+        raise(senal);
 }
 
 static int Sin(const char* variable)
@@ -106,3 +117,37 @@ int mkdir(const char* a, mode_t modo)
     Contar();
     return REAL(mkdir)(a, modo);
 }
+
+// Opens: only one that creates a name counts, just after it.
+static int Abierto(int fd, int banderas)
+{
+    if (fd >= 0 && (banderas & O_CREAT))
+        Contar();
+    return fd;
+}
+
+static int SinAnonimo(int banderas)
+{
+    if ((banderas & O_TMPFILE) == O_TMPFILE && Sin("ZELVO_SIN_ANONIMOS")) {
+        errno = EOPNOTSUPP;
+        return 1;
+    }
+    return 0;
+}
+
+#define ABRIR(nombre, ...)                                                  \
+    mode_t modo = 0;                                                        \
+    if (banderas & (O_CREAT | O_TMPFILE)) {                                 \
+        va_list v;                                                          \
+        va_start(v, banderas);                                              \
+        modo = va_arg(v, mode_t);                                           \
+        va_end(v);                                                          \
+    }                                                                       \
+    if (SinAnonimo(banderas))                                               \
+        return -1;                                                          \
+    return Abierto(REAL(nombre)(__VA_ARGS__, banderas, modo), banderas)
+
+int open(const char* a, int banderas, ...) { ABRIR(open, a); }
+int open64(const char* a, int banderas, ...) { ABRIR(open64, a); }
+int openat(int d, const char* a, int banderas, ...) { ABRIR(openat, d, a); }
+int openat64(int d, const char* a, int banderas, ...) { ABRIR(openat64, d, a); }
