@@ -651,15 +651,20 @@ TEST_F(Actualizacion, AStalledServerEndsInTheRedLine)
     }
 }
 
-// A picture that cannot be loaded stops the update before it asks the server.
+// A picture that cannot be loaded (missing, or a named pipe in its place)
+// stops the update before it asks the server.
 TEST_F(Actualizacion, AMissingPictureStopsTheUpdate)
 {
     for (const char* imagen : {"Graficos/Interfaces/Botones/BotonActualizarNormal.bmp",
-                               "Graficos/Interfaces/Update.jpg"}) {
-        SCOPED_TRACE(imagen);
+                               "Graficos/Interfaces/Update.jpg"})
+    for (const bool tuberia : {false, true}) {
+        SCOPED_TRACE(imagen + std::string(tuberia ? ", a named pipe" : ", missing"));
         const QString ruta = cliente.Ruta(QString::fromLatin1(imagen));
         const QByteArray guardada = cliente.Leer(QString::fromLatin1(imagen));
-        QFile::remove(ruta);
+        if (tuberia)
+            cliente.Tuberia(QString::fromLatin1(imagen));
+        else
+            QFile::remove(ruta);
         cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
         Servir(QStringLiteral("6"));
         servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
@@ -734,6 +739,10 @@ TEST_F(Actualizacion, StopsBeforeDownloadingWhenTheLevelCannotBeKnown)
         {"untrusted certificate", [](Actualizacion& t) {
              t.Servir(QStringLiteral("6"));
              t.cliente.Configurar(t.servidor->Base(), false);
+         }, errorServidor, "5\r\n"},
+        {"settings file a named pipe", [](Actualizacion& t) {
+             t.Servir(QStringLiteral("6"));
+             t.cliente.Tuberia(QStringLiteral("Zelvo.ini"));
          }, errorServidor, "5\r\n"},
         {"plain http base URL", [](Actualizacion& t) {
              t.Servir(QStringLiteral("6"));
