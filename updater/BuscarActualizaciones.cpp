@@ -6,6 +6,7 @@
 #include "Textos.h"
 #include "modUnzip.h"
 #include "platform/PlaySound.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
 #include <QAbstractButton>
@@ -128,11 +129,12 @@ void frmMain::Inet1_StateChanged(short State)
 }
 
 // Writes the body to RutaParche piece by piece, moving the bar. A file that
-// cannot be written whole is removed (a full disk must not keep a part).
+// cannot be written whole is removed (a full disk must not keep a part);
+// anything but a regular file in its place is neither written nor removed.
 bool frmMain::GuardarCuerpo()
 {
     QFile archivo(RutaParche);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OpenRegular(archivo, QIODevice::WriteOnly))
         return false;
     bool bien = true;
     QByteArray chunk = Inet1->GetChunk(1024);
@@ -189,7 +191,7 @@ void frmMain::Abortar(const char* motivo)
 std::optional<int16_t> frmMain::LeerNumero(const QString& ruta)
 {
     QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
+    if (!OpenRegular(archivo, QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray texto = archivo.read(archivo.size());
     return TextoANumero16(texto);

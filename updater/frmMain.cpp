@@ -75,7 +75,7 @@ QString frmMain::Ruta(const char* relativa) const
 // then on the update does not run (DetenidoPorImagen).
 QPixmap frmMain::CargarImagen(const char* relativa)
 {
-    QPixmap imagen(Ruta(relativa));
+    QPixmap imagen = LoadPicture(Ruta(relativa));
     const QString nombre = QString::fromUtf8(relativa);
     if (imagen.isNull() && !imagenesFallidas.contains(nombre)) {
         imagenesFallidas.insert(nombre);

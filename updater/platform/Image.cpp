@@ -1,5 +1,8 @@
 #include "Image.h"
 
+#include "RegularFile.h"
+
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,4 +29,15 @@ void Image::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, pixmap());
+}
+
+QPixmap LoadPicture(const QString& path)
+{
+    QFile file(path);
+    if (!OpenRegular(file, QIODevice::ReadOnly))
+        return QPixmap();
+    // The reader takes the format from the file's name first, then from its
+    // bytes, as loading by name does.
+    QImageReader reader(&file);
+    return QPixmap::fromImageReader(&reader);
 }

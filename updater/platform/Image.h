@@ -1,7 +1,10 @@
-// The image control: a picture, a click and the mouse moving over it.
+// The image control: a picture, a click and the mouse moving over it; and
+// loading a picture from a file.
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
+#include <QString>
 
 class Image : public QLabel {
     Q_OBJECT
@@ -17,3 +20,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 };
+
+// The picture in the file at path; a null picture when it cannot be read
+// (only a regular file is read).
+QPixmap LoadPicture(const QString& path);

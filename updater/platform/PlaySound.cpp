@@ -1,5 +1,7 @@
 #include "PlaySound.h"
 
+#include "RegularFile.h"
+
 #include <canberra.h>
 
 #include <condition_variable>
@@ -39,11 +41,18 @@ int PlaySound(const QString& path, unsigned /*flags*/)
     ca_context* context = Context(result);
     if (result != CA_SUCCESS)
         return result;
+    // libcanberra opens the file by name in a way that waits on a named pipe
+    // for good: it is given the regular file opened here, by its
+    // descriptor's name, which stays open until the sound has ended.
+    QFile file(path);
+    if (!OpenRegular(file, QIODevice::ReadOnly))
+        return CA_ERROR_NOTFOUND;
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(file.handle());
     ca_proplist* properties = nullptr;
     result = ca_proplist_create(&properties);
     if (result != CA_SUCCESS)
         return result;
-    ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, path.toLocal8Bit().constData());
+    ca_proplist_sets(properties, CA_PROP_MEDIA_FILENAME, name.constData());
     ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
     Finish finish;
     result = ca_context_play_full(context, 0, properties, Finished, &finish);

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -9,13 +11,27 @@
 #define ZELVO_BASE_URL "https://parches.example.org/"
 #endif
 
+namespace {
+
+// QSettings reads the file by name in a way that waits on a named pipe for
+// good: it is handed nothing but a regular file.
+bool Regular(const QString& ruta)
+{
+    QFile archivo(ruta);
+    return OpenRegular(archivo, QIODevice::ReadOnly);
+}
+
+}  // namespace
+
 Settings ReadSettings(const QString& programFolder)
 {
     Settings s;
     s.baseUrl = QStringLiteral(ZELVO_BASE_URL);
     const QDir carpeta(programFolder);
     const QString ruta = carpeta.filePath(QString::fromLatin1(kSettingsFile));
-    if (QFile::exists(ruta)) {
+    if (QFile::exists(ruta) && !Regular(ruta)) {
+        s.error = QStringLiteral("cannot read ") + ruta;
+    } else if (QFile::exists(ruta)) {
         QSettings ini(ruta, QSettings::IniFormat);
         if (ini.status() != QSettings::NoError)
             s.error = QStringLiteral("cannot read ") + ruta;

@@ -12,8 +12,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <csignal>
@@ -128,7 +130,8 @@ public:
     // What INIT holds besides the level file: no archive or body may stay.
     QStringList RestosEnInit() const
     {
-        QStringList r = QDir(cliente.Ruta(QStringLiteral("INIT"))).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList r = QDir(cliente.Ruta(QStringLiteral("INIT")))
+                            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
         r.removeAll(QStringLiteral("Update.ini"));
         return r;
     }
@@ -140,8 +143,9 @@ public:
             .entryList({QStringLiteral(".descomprimiendo-??????")}, QDir::AllEntries | QDir::Hidden);
     }
 
-    // The update stopped: red line, level untouched, no question, no end.
-    void ExpectDetenida(const QString& linea, const QByteArray& nivel)
+    // The update stopped: red line, level untouched, no question, no end;
+    // INIT holds nothing but the level file and what enInit names.
+    void ExpectDetenida(const QString& linea, const QByteArray& nivel, const QStringList& enInit = {})
     {
         EXPECT_EQ(Ultima().texto, linea);
         EXPECT_EQ(Ultima().color, QColor(255, 0, 0));
@@ -149,7 +153,7 @@ public:
         EXPECT_FALSE(contestador->Vista().vista);
         EXPECT_EQ(f->finales, 0);
         EXPECT_FALSE(f->form->Image1->isEnabled());
-        EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(RestosEnInit().join(QLatin1Char(' ')).toStdString(), enInit.join(QLatin1Char(' ')).toStdString());
     }
 };
 
@@ -495,6 +499,32 @@ TEST_F(Actualizacion, AFullDiskStopsTheUpdateAndKeepsTheOldLevel)
     }
 }
 
+// A named pipe where the archive is saved is no file to write: the download
+// stops at once with the line of a failed save, whether or not something
+// reads the pipe, and the pipe stays as it was, nothing written into it.
+TEST_F(Actualizacion, ANamedPipeWhereTheArchiveGoesStopsTheDownload)
+{
+    const QString archivo = QStringLiteral("INIT/Parche6.zip");
+    for (const bool conLector : {false, true}) {
+        SCOPED_TRACE(conLector ? "with a reader" : "without a reader");
+        cliente.Tuberia(archivo);
+        const int lector =
+            conLector ? ::open(QFile::encodeName(cliente.Ruta(archivo)).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        Servir(QStringLiteral("6"));
+        servidor->Publicar(QStringLiteral("Parche6.zip"),
+                           Zip({{QStringLiteral("seis.bin"), QByteArray(60000, 's')}}, true));
+        Actualizar();
+        ExpectDetenida(kErrorGuardarParche, "5\r\n", {QStringLiteral("Parche6.zip")});
+        EXPECT_TRUE(cliente.EsTuberia(archivo));
+        EXPECT_FALSE(cliente.Existe(QStringLiteral("seis.bin")));
+        if (conLector) {
+            char byte;
+            EXPECT_EQ(::read(lector, &byte, 1), 0);  // nothing was written into it
+            ::close(lector);
+        }
+    }
+}
+
 // What a run killed part-way left is set right as soon as Zelvo starts,
 // before anything is pressed: a half-placed patch is undone and a level file
 // being written is removed (only under its exact temporary name).
@@ -653,15 +683,20 @@ TEST_F(Actualizacion, AStalledServerEndsInTheRedLine)
     }
 }
 
-// A picture that cannot be loaded stops the update before it asks the server.
+// A picture that cannot be loaded (missing, or a named pipe in its place)
+// stops the update before it asks the server.
 TEST_F(Actualizacion, AMissingPictureStopsTheUpdate)
 {
     for (const char* imagen : {"Graficos/Interfaces/Botones/BotonActualizarNormal.bmp",
-                               "Graficos/Interfaces/Update.jpg"}) {
-        SCOPED_TRACE(imagen);
+                               "Graficos/Interfaces/Update.jpg"})
+    for (const bool tuberia : {false, true}) {
+        SCOPED_TRACE(imagen + std::string(tuberia ? ", a named pipe" : ", missing"));
         const QString ruta = cliente.Ruta(QString::fromLatin1(imagen));
         const QByteArray guardada = cliente.Leer(QString::fromLatin1(imagen));
-        QFile::remove(ruta);
+        if (tuberia)
+            cliente.Tuberia(QString::fromLatin1(imagen));
+        else
+            QFile::remove(ruta);
         cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
         Servir(QStringLiteral("6"));
         servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
@@ -715,6 +750,10 @@ TEST_F(Actualizacion, StopsBeforeDownloadingWhenTheLevelCannotBeKnown)
              QFile::remove(t.cliente.Ruta(QStringLiteral("INIT/Update.ini")));
              t.Servir(QStringLiteral("6"));
          }, errorLocal, QByteArray()},
+        {"level file a named pipe", [](Actualizacion& t) {
+             t.cliente.Tuberia(QStringLiteral("INIT/Update.ini"));
+             t.Servir(QStringLiteral("6"));
+         }, errorLocal, QByteArray()},
         {"level file not a number", [](Actualizacion& t) {
              t.cliente.Escribir(QStringLiteral("INIT/Update.ini"), "cinco\r\n");
              t.Servir(QStringLiteral("6"));
@@ -732,6 +771,10 @@ TEST_F(Actualizacion, StopsBeforeDownloadingWhenTheLevelCannotBeKnown)
         {"untrusted certificate", [](Actualizacion& t) {
              t.Servir(QStringLiteral("6"));
              t.cliente.Configurar(t.servidor->Base(), false);
+         }, errorServidor, "5\r\n"},
+        {"settings file a named pipe", [](Actualizacion& t) {
+             t.Servir(QStringLiteral("6"));
+             t.cliente.Tuberia(QStringLiteral("Zelvo.ini"));
          }, errorServidor, "5\r\n"},
         {"plain http base URL", [](Actualizacion& t) {
              t.Servir(QStringLiteral("6"));

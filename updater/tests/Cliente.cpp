@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstring>
@@ -47,6 +50,9 @@ Cliente::Cliente(const char* nivel)
 
 void Cliente::Escribir(const QString& relativa, const QByteArray& datos) const
 {
+    const QFileInfo antes(Ruta(relativa));
+    if (antes.exists() && !antes.isFile() && !antes.isDir())
+        QFile::remove(Ruta(relativa));
     QFile f(Ruta(relativa));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(datos) != datos.size())
         throw std::runtime_error(("cannot write " + relativa).toStdString());
@@ -54,13 +60,34 @@ void Cliente::Escribir(const QString& relativa, const QByteArray& datos) const
 
 QByteArray Cliente::Leer(const QString& relativa) const
 {
-    QFile f(Ruta(relativa));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const int fd = ::open(QFile::encodeName(Ruta(relativa)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QByteArray();
+    }
+    return f.readAll();
 }
 
 bool Cliente::Existe(const QString& relativa) const
 {
     return QFile::exists(Ruta(relativa));
+}
+
+void Cliente::Tuberia(const QString& relativa) const
+{
+    const QByteArray ruta = QFile::encodeName(Ruta(relativa));
+    ::unlink(ruta.constData());
+    if (::mkfifo(ruta.constData(), 0644) != 0)
+        throw std::runtime_error(("cannot make a named pipe " + relativa).toStdString());
+}
+
+bool Cliente::EsTuberia(const QString& relativa) const
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(Ruta(relativa)).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 void Cliente::Configurar(const QString& base, bool ca, int espera) const

@@ -20,9 +20,15 @@ public:
 
     QString Carpeta() const { return dir.path(); }
     QString Ruta(const QString& relativa) const { return dir.filePath(relativa); }
+    // Writes a regular file; a named pipe or the like standing there is
+    // replaced.
     void Escribir(const QString& relativa, const QByteArray& datos) const;
+    // A file's bytes, without waiting: empty for a named pipe.
     QByteArray Leer(const QString& relativa) const;
     bool Existe(const QString& relativa) const;
+    // Puts a named pipe in the place of whatever stands there.
+    void Tuberia(const QString& relativa) const;
+    bool EsTuberia(const QString& relativa) const;
     // Zelvo.ini pointing at the server and trusting the test CA (ca false:
     // nothing to trust); with a quiet period in seconds when espera > 0.
     void Configurar(const QString& base, bool ca = true, int espera = 0) const;

@@ -121,6 +121,9 @@ TEST(Sonido, PlaysAWavToItsEnd)
     Cliente cliente;
     EXPECT_EQ(PlaySound(cliente.Ruta(QStringLiteral("Wav/Revision.wav")), SND_FILENAME), 0);
     EXPECT_NE(PlaySound(cliente.Ruta(QStringLiteral("Wav/NoExiste.wav")), SND_FILENAME), 0);
+    // A named pipe is no sound: refused at once, not waited on.
+    cliente.Tuberia(QStringLiteral("Wav/Revision.wav"));
+    EXPECT_NE(PlaySound(cliente.Ruta(QStringLiteral("Wav/Revision.wav")), SND_FILENAME), 0);
 }
 
 }  // namespace
