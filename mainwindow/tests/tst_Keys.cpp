@@ -578,6 +578,33 @@ class TKeysTest : public QObject {
     QCOMPARE(WindowState(f), before);
   }
 
+  // Alt+Up and Alt+Down each open and close a list, choosing nothing.
+  void altUpAndAltDownOpenAndCloseTheLists_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"cmbBook", "cmbChapter", "cmbSystem", "cmbDesc", "cmbInitLetter"})
+      QTest::newRow(name) << name;
+  }
+  void altUpAndAltDownOpenAndCloseTheLists() {
+    QFETCH(QString, name);
+    TKeys t;
+    TForm1* f = t.F;
+    QVERIFY(t.Expand());
+    auto* combo = f->findChild<TComboBox*>(name);
+    QVERIFY(combo);
+    combo->setFocus();
+    const QStringList before = WindowState(f);
+    for (Qt::Key opening : {Qt::Key_Up, Qt::Key_Down}) {
+      for (Qt::Key closing : {Qt::Key_Up, Qt::Key_Down}) {
+        PressKey(opening, Qt::AltModifier);
+        QVERIFY(combo->view()->isVisible());
+        PressKey(closing, Qt::AltModifier);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), combo);
+      }
+    }
+    QCOMPARE(WindowState(f), before);
+  }
+
   // Keys without Alt type as before. AltGr characters are typing too: Qt on X11 reports AltGr
   // as the group switch, not as Alt; Windows reports it as Ctrl+Alt.
   void typingWithoutAltActs_data() {
