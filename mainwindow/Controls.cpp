@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -136,6 +137,30 @@ void TClickLabel::SetBytes(const QByteArray& bytes) {
 
 TComboBox::TComboBox(QWidget* parent, bool sorted) : QComboBox(parent), Sorted(sorted) {
   setEditable(false);
+  view()->installEventFilter(this);
+}
+
+namespace {
+bool IsAltUp(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return key->key() == Qt::Key_Up && key->modifiers().testFlag(Qt::AltModifier);
+}
+}  // namespace
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+  if (IsAltUp(event))
+    showPopup();
+  else
+    QComboBox::keyPressEvent(event);
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view() && IsAltUp(event)) {
+    hidePopup();
+    return true;
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 int TComboBox::AddItem(const QByteArray& bytes) {

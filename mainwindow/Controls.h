@@ -66,6 +66,11 @@ class TComboBox : public QComboBox {
   void DropBelow();
   void showPopup() override;
 
+ protected:
+  // Alt+Up opens and closes the list as Alt+Down does; Qt would choose the entry above.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   void DropDown();
 

@@ -5,8 +5,10 @@
 // then the characters typed into the history list and the book and chapter lists to their
 // filters. A key-down that FormKeyDown consumes does not reach the control, except that the
 // character of a consumed Space still goes to a control that takes characters. Enter in an
-// open drop-down list only chooses the entry.
+// open drop-down list only chooses the entry. A key with Alt that no label took reaches no
+// control, save Alt+Up and Alt+Down, which open and close a combo box's list.
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <optional>
@@ -76,8 +78,13 @@ class TKeyPreview final : public QObject {
       Form->FormKeyDown(Form, k, event->modifiers());
       if (k == 0 && !(key == platform::VK_SPACE && TakesCharacters(target))) return true;
     }
+    // No typing, no search, no move: only a combo box acts on a system key, with its list.
+    if (platform::IsSystemKey(event->modifiers()))
+      return !((key == platform::VK_UP || key == platform::VK_DOWN) && InComboBox(target));
     return FilterCharacter(target, event->text());
   }
+
+  static bool InComboBox(QWidget* target) { return qobject_cast<QComboBox*>(target) || InOpenList(target); }
 
   bool TakesCharacters(QWidget* target) const {
     return Within(target, Form->lbxHistory) || qobject_cast<QLineEdit*>(target) != nullptr;

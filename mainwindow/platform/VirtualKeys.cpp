@@ -1,7 +1,5 @@
 #include "VirtualKeys.h"
 
-#include <QtCore/qnamespace.h>
-
 namespace kivo::platform {
 
 int VirtualKeyOf(int qtKey) {
@@ -20,6 +18,10 @@ int VirtualKeyOf(int qtKey) {
     default:
       return VK_NONE;
   }
+}
+
+bool IsSystemKey(Qt::KeyboardModifiers modifiers) {
+  return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier);
 }
 
 }  // namespace kivo::platform

@@ -1,6 +1,8 @@
 // Virtual-key codes, the numbers the window's key handler works with, made from Qt's keys.
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 namespace kivo::platform {
 
 enum VirtualKey : int {
@@ -16,5 +18,10 @@ enum VirtualKey : int {
 // letters their upper-case character, F1 to F24 112 upward; keys the table has no use for
 // give the code of no key, VK_NONE.
 int VirtualKeyOf(int qtKey);
+
+// A key pressed with Alt held and Ctrl not comes as a system key, which the controls do not
+// act on, and its character as a system character, which they neither type nor search with.
+// AltGr is no Alt here: Qt on X11 reports it as the group switch, Windows as Ctrl+Alt.
+bool IsSystemKey(Qt::KeyboardModifiers modifiers);
 
 }  // namespace kivo::platform

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -223,6 +224,18 @@ QStringList Items(const QComboBox* combo) {
   QStringList items;
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   return items;
+}
+
+QStringList WindowState(const TForm1* form) {
+  QStringList state{"page size " + form->ebxPageSize->text()};
+  for (const QAbstractButton* b : form->findChildren<QAbstractButton*>())
+    state << b->objectName() + (b->isChecked() ? " checked" : "");
+  for (const QComboBox* c : form->findChildren<QComboBox*>()) state << c->objectName() + " " + c->currentText();
+  const TCheckListBox* history = form->lbxHistory;
+  for (int i = 0; i < history->count(); ++i)
+    state << "name " + history->item(i)->text() + (history->Checked(i) ? " checked" : "");
+  state << "current name " + QString::number(history->currentRow());
+  return state;
 }
 
 void AnswerNextMessageBox(QString* text) {

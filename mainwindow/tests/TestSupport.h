@@ -128,6 +128,11 @@ struct THelpRecorder {
 void Choose(kivo::TComboBox* combo, const QString& text);
 QStringList Items(const QComboBox* combo);
 
+// What the user can change in the main window: the page-size text, every check box, radio and
+// toggle button, every list's choice, and the history's names with their checks and its
+// current entry.
+QStringList WindowState(const TForm1* form);
+
 // Answers the next modal message box (OK) from the event loop; returns its text via `text`.
 void AnswerNextMessageBox(QString* text);
 

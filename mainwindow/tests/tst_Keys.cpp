@@ -30,6 +30,12 @@ class TKeyProbe : public QObject {
   }
 };
 
+// A key as the keyboard sends it: to the window with the focus, where shortcuts come first
+// and an open drop-down list takes the keys.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+}
+
 // The clock the engine seeds its draws from at the first name after a load.
 std::time_t TestClock = 0;
 std::time_t ReadTestClock() { return TestClock; }
@@ -49,6 +55,12 @@ struct TKeys : TLoadedForm {
     TKeyProbe probe(F->ebxPageSize);
     QTest::keyClick(F->ebxPageSize, Qt::Key(key), modifiers);
     return std::find(probe.Keys.begin(), probe.Keys.end(), key) != probe.Keys.end();
+  }
+  // Shows the options area and makes the window active; true once it is.
+  bool Expand() {
+    F->btnOptionsClick();
+    F->activateWindow();
+    return QTest::qWaitForWindowActive(F);
   }
 };
 
@@ -269,9 +281,7 @@ class TKeysTest : public QObject {
   void enterInAnOpenListOnlyChooses() {
     QFETCH(QString, name);
     TKeys t;
-    t.F->btnOptionsClick();
-    t.F->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(t.F));
+    QVERIFY(t.Expand());
     auto* combo = t.F->findChild<TComboBox*>(name);
     QVERIFY(combo);
     if (combo == t.F->cmbChapter) Choose(t.F->cmbBook, "Unbound");  // Generate next is disabled now
@@ -413,9 +423,7 @@ class TKeysTest : public QObject {
   void tabEntersTheFitGroupAtItsCheckedButton() {
     TKeys t;  // the chapter's FIT:2 checked "2"
     TForm1* f = t.F;
-    f->btnOptionsClick();
-    f->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f));
+    QVERIFY(t.Expand());
     QVERIFY(f->rbtFit2->isChecked());
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
       QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -496,6 +504,138 @@ class TKeysTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), f->rbtFit0);
     QTest::keyClick(f->rbtFit0, Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), f->rbtFit1);
+  }
+
+  // With Alt held and Ctrl not, a key that no label takes changes nothing: no list selects by
+  // it or moves (an open drop-down list neither), the page-size field does not take it, the
+  // history list checks nothing, the fit level stays. The labels' letters still move the focus.
+  void altKeyThatNoLabelOwnsChangesNothing_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("label");  // the key of the label that moves the focus there, or 0
+    QTest::addColumn<bool>("open");  // with the drop-down list open
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    const auto row = [](const char* name, const char* control, int label, bool open, Qt::Key key,
+                        Qt::KeyboardModifiers modifiers) {
+      QTest::newRow(name) << QString(control) << label << open << int(key) << modifiers;
+    };
+    row("RPG stats, Alt+W", "cmbSystem", Qt::Key_R, false, Qt::Key_W, alt);
+    row("RPG stats, Alt+Shift+W", "cmbSystem", Qt::Key_R, false, Qt::Key_W, alt | Qt::ShiftModifier);
+    row("RPG stats open, Alt+W", "cmbSystem", Qt::Key_R, true, Qt::Key_W, alt);
+    row("Lines, Alt+N", "cmbDesc", Qt::Key_L, false, Qt::Key_N, alt);
+    row("Lines, Alt+5", "cmbDesc", Qt::Key_L, false, Qt::Key_5, alt);
+    row("Initial letter, Alt+I", "cmbInitLetter", 0, false, Qt::Key_I, alt);
+    row("Initial letter open, Alt+I", "cmbInitLetter", 0, true, Qt::Key_I, alt);
+    row("List size, Alt+X", "ebxPageSize", Qt::Key_S, false, Qt::Key_X, alt);
+    row("List size, Alt+5", "ebxPageSize", Qt::Key_S, false, Qt::Key_5, alt);
+    row("List size, Alt+Space", "ebxPageSize", Qt::Key_S, false, Qt::Key_Space, alt);
+    row("history, Alt+T", "lbxHistory", 0, false, Qt::Key_T, alt);
+    row("history, Alt+Space", "lbxHistory", 0, false, Qt::Key_Space, alt);
+    row("RPG stats, Alt+Home", "cmbSystem", Qt::Key_R, false, Qt::Key_Home, alt);
+    row("Lines, Alt+PageDown", "cmbDesc", Qt::Key_L, false, Qt::Key_PageDown, alt);
+    row("history, Alt+Down", "lbxHistory", 0, false, Qt::Key_Down, alt);
+    row("fit level, Alt+Down", "rbtFit2", 0, false, Qt::Key_Down, alt);
+  }
+  void altKeyThatNoLabelOwnsChangesNothing() {
+    QFETCH(QString, control);
+    QFETCH(int, label);
+    QFETCH(bool, open);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TKeys t;  // names in the history, entry 0 current
+    TForm1* f = t.F;
+    f->ebxPageSize->setText("100");
+    QVERIFY(t.Expand());
+    QVERIFY(f->cmbInitLetter->findText("I") > 0);
+    auto* target = f->findChild<QWidget*>(control);
+    QVERIFY(target);
+    if (label)
+      PressKey(Qt::Key(label), Qt::AltModifier);
+    else
+      target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    auto* combo = qobject_cast<QComboBox*>(target);
+    if (open) {
+      PressKey(Qt::Key_Down, Qt::AltModifier);
+      QVERIFY(combo->view()->isVisible());
+    }
+    const QStringList before = WindowState(f);
+    const int listed = open ? combo->view()->currentIndex().row() : -1;
+
+    PressKey(Qt::Key(key), modifiers);
+    if (open) {
+      QVERIFY(combo->view()->isVisible());
+      QCOMPARE(combo->view()->currentIndex().row(), listed);
+      PressKey(Qt::Key_Down, Qt::AltModifier);
+      QVERIFY(!combo->view()->isVisible());
+    }
+    QCOMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(WindowState(f), before);
+    // Leaving the page-size field checks its text.
+    PressKey(Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f->rbtFit0);
+    QCOMPARE(WindowState(f), before);
+  }
+
+  // Alt+Up and Alt+Down each open and close a list, choosing nothing.
+  void altUpAndAltDownOpenAndCloseTheLists_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"cmbBook", "cmbChapter", "cmbSystem", "cmbDesc", "cmbInitLetter"})
+      QTest::newRow(name) << name;
+  }
+  void altUpAndAltDownOpenAndCloseTheLists() {
+    QFETCH(QString, name);
+    TKeys t;
+    TForm1* f = t.F;
+    QVERIFY(t.Expand());
+    auto* combo = f->findChild<TComboBox*>(name);
+    QVERIFY(combo);
+    combo->setFocus();
+    const QStringList before = WindowState(f);
+    for (Qt::Key opening : {Qt::Key_Up, Qt::Key_Down}) {
+      for (Qt::Key closing : {Qt::Key_Up, Qt::Key_Down}) {
+        PressKey(opening, Qt::AltModifier);
+        QVERIFY(combo->view()->isVisible());
+        PressKey(closing, Qt::AltModifier);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), combo);
+      }
+    }
+    QCOMPARE(WindowState(f), before);
+  }
+
+  // Keys without Alt type as before. AltGr characters are typing too: Qt on X11 reports AltGr
+  // as the group switch, not as Alt; Windows reports it as Ctrl+Alt.
+  void typingWithoutAltActs_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("RPG stats, W") << "cmbSystem" << int(Qt::Key_W) << Qt::KeyboardModifiers() << "WH Fantasy";
+    QTest::newRow("Lines, N") << "cmbDesc" << int(Qt::Key_N) << Qt::KeyboardModifiers() << "None";
+    QTest::newRow("Initial letter, I") << "cmbInitLetter" << int(Qt::Key_I) << Qt::KeyboardModifiers() << "I";
+    QTest::newRow("List size, 5") << "ebxPageSize" << int(Qt::Key_5) << Qt::KeyboardModifiers() << "1005";
+    QTest::newRow("List size, AltGr+Q on X11") << "ebxPageSize" << int(Qt::Key_At)
+                                               << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << "100@";
+    QTest::newRow("List size, AltGr+Q on Windows") << "ebxPageSize" << int(Qt::Key_At)
+                                                   << (Qt::ControlModifier | Qt::AltModifier) << "100@";
+  }
+  void typingWithoutAltActs() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, shown);
+    TKeys t;
+    TForm1* f = t.F;
+    f->ebxPageSize->setText("100");
+    QVERIFY(t.Expand());
+    auto* target = f->findChild<QWidget*>(control);
+    QVERIFY(target);
+    target->setFocus();
+    PressKey(Qt::Key(key), modifiers);
+    auto* combo = qobject_cast<QComboBox*>(target);
+    QCOMPARE(combo ? combo->currentText() : f->ebxPageSize->text(), shown);
   }
 
   void lettersSelectNothingInTheLists() {

@@ -283,14 +283,7 @@ class TStartupTest : public QObject {
     f->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f));
     f->rbtFit1->setChecked(true);  // not the "0" that Alt+F goes to
-    const auto options = [f] {
-      QStringList state{f->ebxPageSize->text()};
-      for (const QAbstractButton* b : f->findChildren<QAbstractButton*>())
-        state << b->objectName() + (b->isChecked() ? " checked" : "");
-      for (const QComboBox* c : f->findChildren<QComboBox*>()) state << c->objectName() + " " + c->currentText();
-      return state;
-    };
-    const QStringList before = options();
+    const QStringList before = WindowState(f);
     int pressed = 0;
     QObject counting;
     for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
@@ -300,7 +293,7 @@ class TStartupTest : public QObject {
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(pressed, 0);
-    QCOMPARE(options(), before);
+    QCOMPARE(WindowState(f), before);
   }
 
   void closeButtonEndsTheRun() {
