@@ -62,7 +62,8 @@ frmMain::frmMain(const QString& programFolder, EndProgram end, QWidget* parent)
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->geometry().center() - rect().center());
     // A run killed while patching may have left the client half-patched.
-    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel));
+    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel),
+                 QDir(Ruta(Textos::CarpetaDescargas)).filePath(QString::fromLatin1(Inet::kNombreCuerpo)));
     Form_Load();
 }
 

@@ -16,8 +16,10 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
 {
     try {
         std::string error;
+        const OwnNames propios{{Textos::ArchivoNivel},
+                               {Textos::ArchivoNivel, std::string(Textos::CarpetaDescargas) + "/" + Inet::kNombreCuerpo}};
         return ExtractArchive(QFile::encodeName(archivo).toStdString(), QFile::encodeName(carpeta).toStdString(),
-                              error, &form.ArchivosReemplazados, {Textos::ArchivoNivel});
+                              error, &form.ArchivosReemplazados, propios);
     } catch (const std::exception& e) {
         QMessageBox::warning(&form, QString::fromUtf8(Textos::Titulo),
                              QString::fromUtf8(Textos::ErrorUnzip) + QString::fromLocal8Bit(e.what()));
@@ -25,13 +27,14 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
     }
 }
 
-void BorrarRestos(const QString& carpeta, const QString& nivel)
+void BorrarRestos(const QString& carpeta, const QString& nivel, const QString& cuerpo)
 {
     // One that cannot be undone now stays; the extraction tries again and
     // refuses the patch while it fails.
     std::string error;
     RecoverInterrupted(QFile::encodeName(carpeta).toStdString(), error);
     RemoveReplaceLeftovers(nivel);
+    RemoveReplaceLeftovers(cuerpo);
 }
 
 void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,

@@ -13,8 +13,9 @@ class frmMain;
 bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta);
 
 // Undoes and removes what extractions of runs killed part-way left in the
-// folder, and what a run killed while writing the level file left beside it.
-void BorrarRestos(const QString& carpeta, const QString& nivel);
+// folder, and what a run killed while writing the level file or a download
+// left beside them (the temporaries of nivel and cuerpo).
+void BorrarRestos(const QString& carpeta, const QString& nivel, const QString& cuerpo);
 
 // Appends one formatted line to the form's log panel and sets its caption.
 void AgregarTexto(frmMain& form, const QString& texto, int rojo, int verde, int azul,

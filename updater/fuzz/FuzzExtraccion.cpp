@@ -166,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     std::string error;
-    const bool extraido = ExtractArchive(Archivo(), Destino(), error, nullptr, {"INIT/Update.ini"});
+    const bool extraido = ExtractArchive(Archivo(), Destino(), error, nullptr,
+                                         {{"INIT/Update.ini"}, {"INIT/Update.ini", "INIT/descarga"}});
     const std::map<fs::path, std::string> despues = Estado();
     if (!extraido && despues != antes)
         std::abort();  // a refused archive changed the target
@@ -178,8 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string nombre = ruta.filename().string();
         if (ruta.parent_path() == Destino() && IsStagingName(nombre))
             std::abort();  // the staging folder stayed (no member may take its name)
-        if (ruta.parent_path() == Destino() / "INIT" && IsTemporaryBeside(nombre, "Update.ini"))
-            std::abort();  // a member took the level file's temporary name
+        if (ruta.parent_path() == Destino() / "INIT"
+            && (IsTemporaryBeside(nombre, "Update.ini") || IsTemporaryBeside(nombre, "descarga")))
+            std::abort();  // a member took the name of a temporary of Zelvo's
         if (ruta == Destino() / "INIT" / "Update.ini" && valor != antes.at(ruta))
             std::abort();  // only Zelvo writes the level file
         if (std::stoul(valor) & (S_ISUID | S_ISGID | S_ISVTX))

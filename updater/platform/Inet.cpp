@@ -1,5 +1,9 @@
 #include "Inet.h"
 
+#include "TemporaryName.h"
+
+#include <unistd.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -131,11 +135,14 @@ void Inet::Execute(const QString& direccion, const QString& metodo)
     if (metodo != QLatin1String("GET"))
         return Fallar(QStringLiteral("unsupported method ") + metodo);
 
-    cuerpo = std::make_unique<QTemporaryFile>(
-        QDir(carpetaDescargas).filePath(QStringLiteral("descarga-XXXXXX.tmp")));
-    if (!cuerpo->open()) {
+    const int fd = CreateUnnamedFile(
+        QFile::encodeName(QDir(carpetaDescargas).filePath(QString::fromLatin1(kNombreCuerpo))).toStdString());
+    cuerpo = std::make_unique<QFile>();
+    if (fd < 0 || !cuerpo->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         fallaLocal = true;
-        return Fallar(QStringLiteral("cannot create ") + cuerpo->fileTemplate());
+        return Fallar(QStringLiteral("cannot create a file in ") + carpetaDescargas);
     }
 
     respuesta = red.get(Peticion(url));
@@ -150,7 +157,7 @@ void Inet::AlLeer()
         return;
     const QByteArray datos = respuesta->readAll();
     if (cuerpo->write(datos) != datos.size()) {
-        error = QStringLiteral("cannot write ") + cuerpo->fileName();
+        error = QStringLiteral("cannot write the body in ") + carpetaDescargas;
         fallaLocal = true;
         respuesta->abort();  // finished follows and reports the error
     }
@@ -166,7 +173,7 @@ void Inet::AlTerminar()
     if (error.isEmpty() && cuerpo && r->isOpen()) {
         const QByteArray datos = r->readAll();
         if (cuerpo->write(datos) != datos.size()) {
-            error = QStringLiteral("cannot write ") + cuerpo->fileName();
+            error = QStringLiteral("cannot write the body in ") + carpetaDescargas;
             fallaLocal = true;
         }
     }
@@ -184,7 +191,7 @@ void Inet::AlTerminar()
         return;
     }
     if (!cuerpo->flush() || !cuerpo->seek(0)) {
-        error = QStringLiteral("cannot read back ") + cuerpo->fileName();
+        error = QStringLiteral("cannot read back the body in ") + carpetaDescargas;
         fallaLocal = true;
         cuerpo.reset();
         emit StateChanged(icError);

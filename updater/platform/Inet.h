@@ -3,10 +3,10 @@
 // OpenURL fetches a short body synchronously. Execute starts a request whose
 // end is reported by StateChanged: 12 when a response has completed (any HTTP
 // status; read it with ResponseCode), 11 on a connection, TLS or transfer
-// error. The body is streamed to a temporary file in the download folder as it
-// arrives, so memory stays flat for any size; GetChunk then reads it back.
-// (On Linux that file has no name where the file system allows it, so even a
-// killed run leaves nothing behind.)
+// error. The body is streamed to a file of its own in the download folder as
+// it arrives, so memory stays flat for any size; GetChunk then reads it back.
+// That file has no name (TemporaryName.h), so even a killed run leaves
+// nothing behind.
 // Only https URLs are requested, and certificates are always verified, against
 // the system's authorities plus any added with AddCaCertificates. A request
 // that receives nothing for a quiet period fails: no transfer waits for ever.
@@ -20,7 +20,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
-#include <QTemporaryFile>
+#include <QFile>
 #include <QUrl>
 #include <memory>
 
@@ -39,8 +39,11 @@ public:
     void AddCaCertificates(const QList<QSslCertificate>& certificados);
     // Refuses every request with this reason (e.g. a bad setting).
     void Refuse(const QString& motivo);
-    // Folder of the temporary body files.
+    // Folder of the body files.
     void SetDownloadFolder(const QString& carpeta);
+    // The name beside which a body file is made where the file system has no
+    // unnamed files (its temporary, TemporaryName.h), below the download folder.
+    static constexpr char kNombreCuerpo[] = "descarga";
 
     // Property 14 of the control: seconds without any byte received after
     // which a request fails; 0 takes the quiet period.
@@ -89,7 +92,7 @@ private:
     int quietPeriod = kDefaultQuietPeriod;
     bool fallaLocal = false;
     QPointer<QNetworkReply> respuesta;
-    std::unique_ptr<QTemporaryFile> cuerpo;
+    std::unique_ptr<QFile> cuerpo;
     QByteArray bloque;  // read from cuerpo, handed out by GetChunk
     qsizetype enBloque = 0;
     QList<QNetworkReply::RawHeaderPair> cabeceras;

@@ -26,3 +26,14 @@ inline bool IsTemporaryBeside(const std::string& name, const std::string& base)
             return false;
     return true;
 }
+
+// Creates a new file under a temporary name beside path (opened with access:
+// O_WRONLY or O_RDWR); its name in temporary. -1 when it cannot be made.
+int CreateTemporaryBeside(const std::string& path, int access, unsigned mode, std::string& temporary);
+
+// A file open for reading and writing, in path's folder, that no one else
+// sees and a kill cannot leave behind: unnamed where the file system allows
+// it; elsewhere made under path's temporary name and unnamed at once (what a
+// kill in between leaves is a temporary beside path, which a start removes).
+// Its descriptor, or -1.
+int CreateUnnamedFile(const std::string& path);

@@ -72,22 +72,22 @@ std::optional<fs::path> MemberPath(std::string name)
 
 namespace {
 
-// Names Zelvo keeps for itself: a staging folder's, or the temporary name
-// beside a file only it writes. What a patch put there would be taken for a
+// Names Zelvo keeps for itself: a staging folder's, or a temporary's that
+// it keeps beside a name. What a patch put there would be taken for a
 // leftover of a killed run and removed.
-bool IsOwnName(const fs::path& relative, const std::vector<fs::path>& ownFiles)
+bool IsOwnName(const fs::path& relative, const std::vector<fs::path>& temporaries)
 {
     for (const fs::path& step : relative)
         if (IsStagingName(step.string()))
             return true;
-    for (const fs::path& r : ownFiles)
+    for (const fs::path& r : temporaries)
         if (relative.parent_path() == r.parent_path()
             && IsTemporaryBeside(relative.filename().string(), r.filename().string()))
             return true;
     return false;
 }
 
-bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path>& ownFiles, std::string& error)
+bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path>& temporaries, std::string& error)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -104,7 +104,7 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path
         return false;
     }
     m.relative = *relative;
-    if (IsOwnName(m.relative, ownFiles)) {
+    if (IsOwnName(m.relative, temporaries)) {
         error = "member with a name Zelvo keeps for itself: " + name;
         return false;
     }
@@ -348,7 +348,7 @@ std::vector<fs::path> NewFolders(const std::vector<Member>& members, const fs::p
 }  // namespace
 
 bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error, OldFiles* oldFiles,
-                    const std::vector<fs::path>& ownFiles)
+                    const OwnNames& own)
 {
     // One placement at a time: what another Zelvo is placing here is its
     // own to finish or undo.
@@ -374,11 +374,11 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     std::vector<Member> members(static_cast<std::size_t>(count < 0 ? 0 : count));
     for (zip_uint64_t i = 0; i < members.size(); ++i)
-        if (!CheckMember(z.get(), i, members[i], ownFiles, error))
+        if (!CheckMember(z.get(), i, members[i], own.temporaries, error))
             return false;
     if (!CheckDestinations(members, target, error))
         return false;
-    const std::vector<bool> write = MembersToWrite(members, target, ownFiles);
+    const std::vector<bool> write = MembersToWrite(members, target, own.files);
 
     // Removed with what it holds on every way out, unless handed on.
     std::unique_ptr<Staging> staging = Staging::Create(target, error);

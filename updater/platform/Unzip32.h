@@ -13,8 +13,8 @@
 // or folder) is absolute or climbs out of the target, a link or other special
 // member, an encrypted one, one in an unknown compression, one that would put
 // a file where a folder is (or a folder where a file is), or one with a name
-// Zelvo keeps for itself (any step named as a staging folder, or the
-// temporary name beside a file only Zelvo writes) refuses the whole archive.
+// Zelvo keeps for itself (any step named as a staging folder, or the name of
+// a temporary Zelvo keeps, OwnNames::temporaries) refuses the whole archive.
 //
 // A file gets the permission bits the archive records (never setuid, setgid
 // or sticky; less the umask, as any new file); when it records none, a file
@@ -28,15 +28,22 @@
 
 class OldFiles;
 
+// What in the target is Zelvo's alone.
+struct OwnNames {
+    // Files only Zelvo writes: no member is written there.
+    std::vector<std::filesystem::path> files;
+    // Names beside which Zelvo keeps temporaries (TemporaryName.h) that a
+    // start removes: no member may take such a temporary's name.
+    std::vector<std::filesystem::path> temporaries;
+};
+
 // True when every member has been extracted; otherwise false with the reason
 // in error, and the target as it was before. Interrupted extractions found in
 // the target are undone first; while another extraction places files in the
 // target, this one fails at once. The files replaced are removed before this
-// returns, or later by oldFiles when given. ownFiles: the files below the
-// target that only Zelvo writes, through a temporary file beside them.
+// returns, or later by oldFiles when given.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    std::string& error, OldFiles* oldFiles = nullptr,
-                    const std::vector<std::filesystem::path>& ownFiles = {});
+                    std::string& error, OldFiles* oldFiles = nullptr, const OwnNames& own = {});
 
 // The path below the target that a member's name stands for (empty for the
 // target itself), or nothing when it may not be written: absolute, with a

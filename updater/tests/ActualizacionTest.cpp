@@ -536,12 +536,14 @@ TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
     ASSERT_EQ(cliente.Leer(QStringLiteral("a.txt")), "nuevo");
     fs::remove(parche);
 
-    const QStringList restos{QStringLiteral(".Update.ini.zelvo-Ab12Cd"), QStringLiteral(".Update.ini.zelvo-zzzzzz")};
+    const QStringList restos{QStringLiteral(".Update.ini.zelvo-Ab12Cd"), QStringLiteral(".Update.ini.zelvo-zzzzzz"),
+                             QStringLiteral(".descarga.zelvo-Ab12Cd")};
     // The player's own copies, and what an earlier build named its temporary.
     const QStringList ajenos{QStringLiteral("Update.ini.bak"), QStringLiteral("Update.ini.backup"),
                              QStringLiteral("Update.ini.copia1"), QStringLiteral("Update.ini.Ab12Cd"),
                              QStringLiteral(".Update.ini.zelvo-Ab12C"), QStringLiteral(".Update.ini.zelvo-Ab-2Cd"),
-                             QStringLiteral("Update.ini.zelvo-Ab12Cd"), QStringLiteral(".Update.ini.zelvo-Ab12Cd.nuevo")};
+                             QStringLiteral("Update.ini.zelvo-Ab12Cd"), QStringLiteral(".Update.ini.zelvo-Ab12Cd.nuevo"),
+                             QStringLiteral("descarga-Ab12Cd.tmp")};
     for (const QString& nombre : restos + ajenos)
         cliente.Escribir(QStringLiteral("INIT/") + nombre, "7\r\n");
     QDir(cliente.Carpeta()).mkpath(QStringLiteral("INIT/.Update.ini.zelvo-Zz99Yy"));

@@ -4,6 +4,8 @@
 // staging folder is left anywhere.
 #include "Cliente.h"
 #include "muerte/Matar.h"
+#include "platform/ReplaceFile.h"
+#include "platform/TemporaryName.h"
 
 #include <QTemporaryDir>
 
@@ -317,6 +319,30 @@ TEST_F(Interrupcion, ASecondExtractionMovesNothingWhileTheFirstPlaces)
         EXPECT_EQ(Estado(), viejo);
         break;
     }
+}
+
+// A download's body file has no name, also where the file system lacks
+// unnamed files; a kill in the instant it had one leaves a temporary that the
+// start removes.
+TEST_F(Interrupcion, ADownloadsBodyFileLeavesNothingBehind)
+{
+    const fs::path init = cliente / "INIT";
+    fs::create_directories(init);
+    for (const bool sinAnonimos : {false, true}) {
+        SCOPED_TRACE(sinAnonimos ? "without unnamed files" : "with unnamed files");
+        const Escenario e{"", false, false, false, false, sinAnonimos};
+        EXPECT_EQ(Ejecutar({"--cuerpo", init.string()}, e, 0).codigo, 0);
+        EXPECT_TRUE(fs::is_empty(init));
+    }
+    const Escenario e{"without unnamed files", false, false, false, false, true};
+    ASSERT_TRUE(Ejecutar({"--cuerpo", init.string()}, e, 1).matado);
+    std::vector<std::string> quedan;
+    for (const auto& entrada : fs::directory_iterator(init))
+        quedan.push_back(entrada.path().filename().string());
+    ASSERT_EQ(quedan.size(), 1u);
+    EXPECT_TRUE(IsTemporaryBeside(quedan[0], "descarga")) << quedan[0];
+    RemoveReplaceLeftovers(QString::fromStdString((init / "descarga").string()));
+    EXPECT_TRUE(fs::is_empty(init));
 }
 
 }  // namespace

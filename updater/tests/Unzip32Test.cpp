@@ -64,7 +64,10 @@ protected:
         f.open(QIODevice::WriteOnly);
         f.write(zip);
         f.close();
-        return ExtractArchive(archivo, destino, error, nullptr, {"INIT/Update.ini"});
+        // As Zelvo extracts: the level file is its own, and beside it and a
+        // download's body it keeps temporaries.
+        return ExtractArchive(archivo, destino, error, nullptr,
+                              {{"INIT/Update.ini"}, {"INIT/Update.ini", "INIT/descarga"}});
     }
 
     static QByteArray Leer(const fs::path& p)
@@ -175,6 +178,7 @@ TEST_F(Extraccion, RefusesTheWholeArchiveBeforeWritingAnything)
         {"folder: a staging folder", Zip({bueno, {QStringLiteral(".descomprimiendo-Ab12Cd/"), QByteArray()}})},
         {"a file of a staging folder's name", Zip({bueno, {QStringLiteral("Datos/.descomprimiendo-000000"), "x"}})},
         {"the level file's temporary", Zip({bueno, {QStringLiteral("INIT/.Update.ini.zelvo-Ab12Cd"), "7"}})},
+        {"a download's temporary", Zip({bueno, {QStringLiteral("INIT/.descarga.zelvo-Ab12Cd"), "x"}})},
     };
     for (const Caso& c : casos) {
         std::vector<std::string> antes{"cliente"};
@@ -260,7 +264,8 @@ TEST_F(Extraccion, NamesCloseToZelvosOwnAreExtracted)
                              ".DESCOMPRIMIENDO-Ab12Cd/x", "Mapas/.descomprimiendo-Ab-2Cd", "INIT/Update.ini.bak",
                              "INIT/Update.ini.backup", "INIT/Update.ini.Ab12Cd", "INIT/Update.ini.zelvo-Ab12Cd",
                              "INIT/.Update.ini.zelvo-Ab12C", "INIT/.Update.ini.zelvo-Ab-2Cd",
-                             "INIT/.Update.ini.Zelvo-Ab12Cd", ".Update.ini.zelvo-Ab12Cd"};
+                             "INIT/.Update.ini.Zelvo-Ab12Cd", ".Update.ini.zelvo-Ab12Cd", "INIT/descarga-Ab12Cd.tmp",
+                             ".descarga.zelvo-Ab12Cd"};
     std::vector<std::pair<QString, QByteArray>> miembros;
     for (const char* n : nombres)
         miembros.emplace_back(QString::fromLatin1(n), QByteArray(n));
