@@ -29,9 +29,10 @@ Settings ReadSettings(const QString& programFolder)
     s.baseUrl = QStringLiteral(ZELVO_BASE_URL);
     const QDir carpeta(programFolder);
     const QString ruta = carpeta.filePath(QString::fromLatin1(kSettingsFile));
-    if (QFile::exists(ruta) && !Regular(ruta)) {
+    const bool existe = QFile::exists(ruta);
+    if (existe && !Regular(ruta)) {
         s.error = QStringLiteral("cannot read ") + ruta;
-    } else if (QFile::exists(ruta)) {
+    } else if (existe) {
         QSettings ini(ruta, QSettings::IniFormat);
         if (ini.status() != QSettings::NoError)
             s.error = QStringLiteral("cannot read ") + ruta;
