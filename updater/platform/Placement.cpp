@@ -22,11 +22,9 @@ constexpr std::size_t kNameLength = sizeof kPrefix - 1 + 6;  // mkdtemp's XXXXXX
 // In every staging folder: what it was when made. In the main one also the
 // other staging folders, and the plan.
 constexpr char kIdentityFile[] = "identidad";
-constexpr char kIdentityHeader[] = "zelvo-carpeta 1 ";
 constexpr std::size_t kIdentityMaximum = 256;
 constexpr char kRootsFile[] = "carpetas";
 constexpr char kPlanFile[] = "plan";
-constexpr char kPlanHeader[] = "zelvo-plan 2\n";
 
 std::string Reason(const char* what, const fs::path& p)
 {
@@ -38,72 +36,6 @@ bool Exists(const fs::path& p)
     struct stat st;
     return ::lstat(p.c_str(), &st) == 0;
 }
-
-// A path as our own files write it: relative, no empty, "." or ".." step.
-bool Normal(const fs::path& p)
-{
-    if (p.is_absolute())
-        return false;
-    for (const fs::path& step : p)
-        if (step.empty() || step == "." || step == "..")
-            return false;
-    return true;
-}
-
-// Text records: fields separated by blanks, paths as their length and bytes,
-// so that any byte may stand in a member's name.
-void PutPath(std::string& out, const fs::path& p)
-{
-    const std::string s = p.string();
-    out += std::to_string(s.size());
-    out += ' ';
-    out += s;
-}
-
-class Reader {
-public:
-    explicit Reader(std::string text) : text(std::move(text)) {}
-    bool AtEnd() const { return at == text.size(); }
-    bool Literal(const char* s)
-    {
-        const std::size_t n = std::strlen(s);
-        if (text.compare(at, n, s) != 0)
-            return false;
-        at += n;
-        return true;
-    }
-    bool Number(unsigned long long& n)
-    {
-        const std::size_t start = at;
-        n = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 19)
-            n = n * 10 + unsigned(text[at++] - '0');
-        return at > start && Literal(" ");
-    }
-    // The rest of a line, without its end.
-    bool Line(std::string& line)
-    {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            return false;
-        line = text.substr(at, end - at);
-        at = end + 1;
-        return true;
-    }
-    bool Path(fs::path& p)
-    {
-        unsigned long long n = 0;
-        if (!Number(n) || n > text.size() - at)
-            return false;
-        p = text.substr(at, n);
-        at += n;
-        return Normal(p) && !p.empty();
-    }
-
-private:
-    std::string text;
-    std::size_t at = 0;
-};
 
 // A regular file's bytes, or nothing when there is none; one longer than
 // maximum is cut there.
@@ -139,8 +71,6 @@ std::string Identity(int folder)
         born = std::to_string(self.stx_btime.tv_sec) + "." + std::to_string(self.stx_btime.tv_nsec);
     return std::to_string(self.stx_ino) + " " + born + " " + std::to_string(parent.stx_ino);
 }
-
-std::string IdentityRecord(const std::string& identity) { return kIdentityHeader + identity + "\n"; }
 
 // Writes a just-made folder's identity into it, before anything else goes
 // there. The record is written unnamed and then linked in, so that a kill
@@ -208,83 +138,6 @@ bool WriteRecord(const fs::path& p, const std::string& text, std::string& error)
     if (!good)
         ::unlink(temporary.c_str());
     return good;
-}
-
-struct Plan {
-    std::vector<std::string> roots;  // the identities of the staging folders it was written for
-    std::vector<fs::path> folders;
-    std::vector<StagedFile> files;
-};
-
-// The plan names the staging folders it was written for: it holds only
-// while they are the very folders Zelvo made.
-std::string PlanText(const Plan& plan)
-{
-    std::string text = kPlanHeader;
-    for (const std::string& identity : plan.roots)
-        text += "C " + identity + "\n";
-    for (const fs::path& d : plan.folders) {
-        text += "D ";
-        PutPath(text, d);
-        text += '\n';
-    }
-    for (const StagedFile& f : plan.files) {
-        text += "F " + std::to_string(f.root) + ' ' + std::to_string(f.inode) + ' ';
-        PutPath(text, f.name);
-        text += ' ';
-        PutPath(text, f.relative);
-        text += '\n';
-    }
-    return text;
-}
-
-std::optional<Plan> ParsePlan(std::string text)
-{
-    Reader r(std::move(text));
-    Plan plan;
-    if (!r.Literal(kPlanHeader))
-        return std::nullopt;
-    for (std::string identity; r.Literal("C ");) {
-        if (!r.Line(identity) || identity.empty())
-            return std::nullopt;
-        plan.roots.push_back(identity);
-    }
-    const std::size_t roots = plan.roots.size();
-    while (!r.AtEnd()) {
-        if (r.Literal("D ")) {
-            fs::path d;
-            if (!r.Path(d) || !r.Literal("\n"))
-                return std::nullopt;
-            plan.folders.push_back(d);
-        } else if (r.Literal("F ")) {
-            StagedFile f;
-            unsigned long long root = 0, inode = 0;
-            fs::path name;
-            if (!r.Number(root) || root >= roots || !r.Number(inode) || !r.Path(name) || !r.Literal(" ")
-                || !r.Path(f.relative) || !r.Literal("\n") || name.has_parent_path())
-                return std::nullopt;
-            f.root = int(root);
-            f.inode = ino_t(inode);
-            f.name = name.string();
-            plan.files.push_back(std::move(f));
-        } else {
-            return std::nullopt;
-        }
-    }
-    return plan;
-}
-
-std::optional<std::vector<fs::path>> ParseRoots(std::string text)
-{
-    Reader r(std::move(text));
-    std::vector<fs::path> roots;
-    while (!r.AtEnd()) {
-        fs::path p;
-        if (!r.Path(p) || !r.Literal("\n"))
-            return std::nullopt;
-        roots.push_back(p);
-    }
-    return roots;
 }
 
 // Which mount a folder is on: two names can be renamed into each other only
@@ -489,12 +342,7 @@ bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
         while (first > 1 && chain[first - 1].second == key)
             --first;
         relatives.push_back(chain[first].first);
-        std::string roots;
-        for (std::size_t i = 1; i < relatives.size(); ++i) {
-            PutPath(roots, relatives[i]);
-            roots += '\n';
-        }
-        if (!WriteRecord(folders[0] / kRootsFile, roots, error)) {
+        if (!WriteRecord(folders[0] / kRootsFile, RootsText({relatives.begin() + 1, relatives.end()}), error)) {
             relatives.pop_back();
             return false;
         }

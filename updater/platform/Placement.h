@@ -33,6 +33,8 @@
 // from the recovery through the placement to its completion or undo.
 #pragma once
 
+#include "PlacementRecords.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -47,14 +49,6 @@
 bool IsStagingName(const std::string& name);
 
 class ClientLock;
-
-// A file to move: staged as Folder(root) / name, bound for target / relative.
-struct StagedFile {
-    int root = 0;
-    std::string name;
-    ino_t inode = 0;
-    std::filesystem::path relative;
-};
 
 class Staging {
 public:
