@@ -29,6 +29,12 @@ void frmMain::BuscarActualizaciones()
 {
     Registrar(Texto(Textos::Buscando), 255, 255, 255);
     ReproducirWav(Ruta(Textos::SonidoRevision), SND_FILENAME);
+    EsperarCliente();
+    // Let go on every way out: another Zelvo may then update.
+    struct Soltar {
+        std::unique_ptr<ClientLock>& cerrojo;
+        ~Soltar() { cerrojo.reset(); }
+    } soltar{CerrojoCliente};
 
     QByteArray version;
     if (!Inet1->OpenURL(base + Texto(Textos::UrlVersion), version, kLargoMaximoVersion))
@@ -57,6 +63,7 @@ void frmMain::BuscarActualizaciones()
         return;
     if (!GuardarNumero(Ruta(Textos::ArchivoNivel), *ultimo))
         return Abortar(Textos::ErrorGuardarNivel);
+    CerrojoCliente.reset();  // not held while the question waits
     Registrar(Texto(Textos::Actualizado), 255, 255, 0);
     ReproducirWav(Ruta(Textos::SonidoActualizado), SND_FILENAME);
     ProgressBar1->SetValue(0);
@@ -70,6 +77,21 @@ void frmMain::BuscarActualizaciones()
     if (pregunta.exec() == QMessageBox::Yes && !ShellExecute(carpeta + Texto(Textos::Cliente), QString(), carpeta))
         return Abortar(Textos::ErrorIniciarCliente);  // the window stays so that the line can be read
     Terminar();
+}
+
+// Takes the client's lock, waiting (the window responding) while another
+// Zelvo updates this client: its download, extraction and level are its own
+// until it ends, and this update then starts from the level it recorded.
+void frmMain::EsperarCliente()
+{
+    const std::string cliente = QFile::encodeName(carpeta).toStdString();
+    for (;;) {
+        CerrojoCliente = std::make_unique<ClientLock>(cliente);
+        if (!CerrojoCliente->Busy())
+            return;
+        CerrojoCliente.reset();
+        WaitEventsFor(100);
+    }
 }
 
 // Downloads, extracts and deletes patch N; false when the update must stop.
@@ -128,9 +150,11 @@ void frmMain::Inet1_StateChanged(short State)
     Image1->setEnabled(false);
 }
 
-// Writes the body to RutaParche piece by piece, moving the bar. A file that
-// cannot be written whole is removed (a full disk must not keep a part);
-// anything but a regular file in its place is neither written nor removed.
+// Writes the body to RutaParche piece by piece, moving the bar, in a new file
+// of its own: a link or a file left there is replaced, never written through.
+// A file that cannot be written whole is removed (a full disk must not keep a
+// part); a named pipe, device or folder in its place is neither written nor
+// removed.
 bool frmMain::GuardarCuerpo()
 {
     QFile archivo(RutaParche);

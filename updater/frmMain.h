@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class frmMain : public QWidget {
@@ -37,6 +38,9 @@ public:
     bool DescargaFallida = false;
     // What the patches applied so far replaced, being removed meanwhile.
     OldFiles ArchivosReemplazados;
+    // Held from the start of an update to its recorded level (or its end):
+    // one update at a time in a client.
+    std::unique_ptr<ClientLock> CerrojoCliente;
 
     void Form_Load();
     void Form_MouseMove();
@@ -55,6 +59,7 @@ protected:
 
 private:
     void BuscarActualizaciones();
+    void EsperarCliente();
     bool DescargarParche(int16_t N);
     std::optional<int16_t> LeerNumero(const QString& ruta);
     bool GuardarNumero(const QString& ruta, int16_t valor);

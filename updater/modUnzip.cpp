@@ -18,8 +18,12 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
         std::string error;
         const OwnNames propios{{Textos::ArchivoNivel},
                                {Textos::ArchivoNivel, std::string(Textos::CarpetaDescargas) + "/" + Inet::kNombreCuerpo}};
+        // Under the update's lock; where it could not be taken the extraction
+        // tries again, and fails.
+        const ClientLock* cerrojo =
+            form.CerrojoCliente && form.CerrojoCliente->Held() ? form.CerrojoCliente.get() : nullptr;
         return ExtractArchive(QFile::encodeName(archivo).toStdString(), QFile::encodeName(carpeta).toStdString(),
-                              error, &form.ArchivosReemplazados, propios);
+                              error, &form.ArchivosReemplazados, propios, cerrojo);
     } catch (const std::exception& e) {
         QMessageBox::warning(&form, QString::fromUtf8(Textos::Titulo),
                              QString::fromUtf8(Textos::ErrorUnzip) + QString::fromLocal8Bit(e.what()));
@@ -29,10 +33,14 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
 
 void BorrarRestos(const QString& carpeta, const QString& nivel, const QString& cuerpo)
 {
+    // While another Zelvo updates this client, what lies there is its own.
+    const ClientLock cerrojo(QFile::encodeName(carpeta).toStdString());
+    if (!cerrojo.Held())
+        return;
     // One that cannot be undone now stays; the extraction tries again and
     // refuses the patch while it fails.
     std::string error;
-    RecoverInterrupted(QFile::encodeName(carpeta).toStdString(), error);
+    RecoverInterrupted(cerrojo, QFile::encodeName(carpeta).toStdString(), error);
     RemoveReplaceLeftovers(nivel);
     RemoveReplaceLeftovers(cuerpo);
 }

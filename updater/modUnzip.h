@@ -14,7 +14,8 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta);
 
 // Undoes and removes what extractions of runs killed part-way left in the
 // folder, and what a run killed while writing the level file or a download
-// left beside them (the temporaries of nivel and cuerpo).
+// left beside them (the temporaries of nivel and cuerpo); nothing while
+// another Zelvo updates this client.
 void BorrarRestos(const QString& carpeta, const QString& nivel, const QString& cuerpo);
 
 // Appends one formatted line to the form's log panel and sets its caption.

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -153,16 +155,59 @@ std::string RootKey(const fs::path& folder)
     return "d" + std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
 }
 
+// Where the file system offers no locks at all (some network file systems),
+// going on without one is all that can be done.
+bool NoLocks(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // Locks a staging folder for this process; -1 when it cannot be opened or
 // another process holds it.
 int LockFolder(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLocks(errno)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// The staging folders this process works in. A second open of one conflicts
+// with the first's lock, but where there are no locks a recovery must still
+// not take a folder that a thread of its own is removing.
+class Claims {
+public:
+    bool Claim(int folder)
+    {
+        const auto id = Id(folder);
+        const std::lock_guard<std::mutex> hold(mutex);
+        return id && taken.insert(*id).second;
+    }
+    void Release(int folder)
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (const auto id = Id(folder))
+            taken.erase(*id);
+    }
+
+private:
+    static std::optional<std::pair<dev_t, ino_t>> Id(int folder)
+    {
+        struct stat st;
+        if (::fstat(folder, &st) != 0)
+            return std::nullopt;
+        return std::make_pair(st.st_dev, st.st_ino);
+    }
+    std::mutex mutex;
+    std::set<std::pair<dev_t, ino_t>> taken;
+};
+
+Claims& Claimed()
+{
+    static Claims claims;
+    return claims;
 }
 
 // Puts back, newest first, every move of the plan that has happened: a
@@ -288,6 +333,8 @@ Staging::Staging(fs::path target, fs::path main, int lock) : target(std::move(ta
 Staging::~Staging()
 {
     Remove();
+    if (claimed)
+        Claimed().Release(lock);
     if (lock >= 0)
         ::close(lock);
 }
@@ -308,6 +355,7 @@ std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& er
         return nullptr;
     }
     std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
+    staging->claimed = Claimed().Claim(lock);
     if (!RecordIdentity(lock, pattern, staging->identities[0], error))
         return nullptr;  // the destructor removes it
     staging->keys.push_back(RootKey(pattern));
@@ -498,12 +546,12 @@ void OldFiles::Wait()
 ClientLock::ClientLock(const fs::path& target)
 {
     fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    held = fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) == 0 || NoLocks(errno));
+    if (!held) {
         error = errno;
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         fd = -1;
-    } else if (fd < 0) {
-        error = errno;
     }
 }
 
@@ -513,13 +561,18 @@ ClientLock::~ClientLock()
         ::close(fd);
 }
 
+bool ClientLock::Busy() const
+{
+    return !held && error == EWOULDBLOCK;
+}
+
 bool RecoverInterrupted(const fs::path& target, std::string& error)
 {
-    // Another Zelvo's placement is going on: it recovers first, itself.
+    // Another Zelvo's update is going on: it recovers first, itself.
     const ClientLock lock(target);
     if (lock.Held())
         return RecoverInterrupted(lock, target, error);
-    if (lock.Error() == EWOULDBLOCK)
+    if (lock.Busy())
         return true;
     errno = lock.Error();
     error = Reason("cannot lock", target);
@@ -540,15 +593,21 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
         const int lock = LockFolder(main);
         if (lock < 0)
             continue;  // gone, or its extraction is still removing what it replaced
+        if (!Claimed().Claim(lock)) {
+            ::close(lock);  // this process is removing what it replaced
+            continue;
+        }
         std::string identity = RecordedIdentity(lock, main);
         if (identity.empty()) {
             // Not one Zelvo made, nor anything it planned: left as it is,
             // unless a kill before its identity was whole left it so.
             RemoveIfUnrecorded(main);
+            Claimed().Release(lock);
             ::close(lock);
             continue;
         }
         std::unique_ptr<Staging> staging(new Staging(target, main, lock));
+        staging->claimed = true;
         staging->identities[0] = std::move(identity);
         const std::optional<std::string> text = ReadFile(main / kRootsFile);
         if (const auto roots = text ? ParseRoots(*text) : std::nullopt) {

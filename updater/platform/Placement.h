@@ -29,8 +29,9 @@
 // (a kill while that was written). This covers a kill, not a power cut:
 // nothing is synced.
 //
-// One placement at a time in a client: a lock on the client folder is held
-// from the recovery through the placement to its completion or undo.
+// One update at a time in a client: a lock on the client folder is held
+// from the recovery through the placement to its completion or undo (and,
+// in Zelvo, through the whole update).
 #pragma once
 
 #include "PlacementRecords.h"
@@ -89,6 +90,7 @@ private:
     std::vector<std::string> identities;          // of each as made; empty when not known to be ours
     std::unordered_map<std::string, int> knownRoots;  // destination folder -> root
     int lock = -1;
+    bool claimed = false;  // by this process (see Claim in the source)
     bool removed = false;
 };
 
@@ -105,20 +107,26 @@ private:
     std::vector<std::thread> removals;
 };
 
-// The lock that lets one placement at a time into a client folder. Taken
-// without waiting; a killed holder's lock goes with it.
+// The lock that lets one update at a time into a client folder, from its
+// clean-up through its downloads and extractions to its recorded level.
+// Taken without waiting; a killed holder's lock goes with it. Where the
+// client's file system offers no locks at all (flock fails with ENOLCK,
+// EOPNOTSUPP or ENOSYS), it counts as held: the update goes on without one.
 class ClientLock {
 public:
     explicit ClientLock(const std::filesystem::path& target);
     ~ClientLock();
     ClientLock(const ClientLock&) = delete;
     ClientLock& operator=(const ClientLock&) = delete;
-    bool Held() const { return fd >= 0; }
-    // Why it is not held: EWOULDBLOCK while another placement holds it.
+    bool Held() const { return held; }
+    // Another update holds it.
+    bool Busy() const;
+    // Why it is not held.
     int Error() const { return error; }
 
 private:
     int fd = -1;
+    bool held = false;
     int error = 0;
 };
 
@@ -126,6 +134,6 @@ private:
 // their staging folders (but not one that a running extraction holds). False
 // when one could not be undone now; it then stays, whole, for a later try.
 // The first form takes the client's lock, and does nothing while another
-// placement holds it; the second is for the holder.
+// update holds it; the second is for the holder.
 bool RecoverInterrupted(const std::filesystem::path& target, std::string& error);
 bool RecoverInterrupted(const ClientLock& held, const std::filesystem::path& target, std::string& error);

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #ifndef ZELVO_VERSION_MAJOR
 #define ZELVO_VERSION_MAJOR 1
@@ -25,6 +27,13 @@ void DoEvents()
 void WaitEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void WaitEventsFor(int ms)
+{
+    QEventLoop pausa;
+    QTimer::singleShot(ms, &pausa, &QEventLoop::quit);
+    pausa.exec();
 }
 
 QString AppPath()

@@ -10,6 +10,8 @@ void DoEvents();
 // Lets pending window messages run, first waiting until there is one: a wait
 // loop built on it does not burn a core while a transfer runs.
 void WaitEvents();
+// Lets window messages run for the given time.
+void WaitEventsFor(int ms);
 
 // Folder of the running executable, without a trailing separator.
 QString AppPath();

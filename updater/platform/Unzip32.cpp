@@ -348,19 +348,21 @@ std::vector<fs::path> NewFolders(const std::vector<Member>& members, const fs::p
 }  // namespace
 
 bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error, OldFiles* oldFiles,
-                    const OwnNames& own)
+                    const OwnNames& own, const ClientLock* held)
 {
-    // One placement at a time: what another Zelvo is placing here is its
-    // own to finish or undo.
-    const ClientLock lock(target);
-    if (!lock.Held()) {
-        error = lock.Error() == EWOULDBLOCK ? "another extraction is placing files in " + target.string()
-                                            : "cannot lock " + target.string() + ": " + std::strerror(lock.Error());
+    // One update at a time: what another Zelvo is placing here is its own
+    // to finish or undo.
+    std::optional<ClientLock> taken;
+    if (!held)
+        held = &taken.emplace(target);
+    if (!held->Held()) {
+        error = held->Busy() ? "another update is placing files in " + target.string()
+                             : "cannot lock " + target.string() + ": " + std::strerror(held->Error());
         return false;
     }
     // What a killed run left half-placed goes back first: the checks below
     // must see the client as it was.
-    if (!RecoverInterrupted(lock, target, error))
+    if (!RecoverInterrupted(*held, target, error))
         return false;
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));

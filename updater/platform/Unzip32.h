@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+class ClientLock;
 class OldFiles;
 
 // What in the target is Zelvo's alone.
@@ -39,11 +40,13 @@ struct OwnNames {
 
 // True when every member has been extracted; otherwise false with the reason
 // in error, and the target as it was before. Interrupted extractions found in
-// the target are undone first; while another extraction places files in the
-// target, this one fails at once. The files replaced are removed before this
-// returns, or later by oldFiles when given.
+// the target are undone first. It takes the target's ClientLock, or runs
+// under held, a lock the caller holds; while another update holds it, this
+// one fails at once. The files replaced are removed before this returns, or
+// later by oldFiles when given.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    std::string& error, OldFiles* oldFiles = nullptr, const OwnNames& own = {});
+                    std::string& error, OldFiles* oldFiles = nullptr, const OwnNames& own = {},
+                    const ClientLock* held = nullptr);
 
 // The path below the target that a member's name stands for (empty for the
 // target itself), or nothing when it may not be written: absolute, with a

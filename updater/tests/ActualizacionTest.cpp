@@ -76,6 +76,8 @@ public:
     std::unique_ptr<Contestador> contestador;
     std::vector<QString> barra;  // every text the progress bar showed
     std::function<void()> alAvanzar;  // called each time the bar's text is set
+    QTemporaryDir salidas;            // of the other Zelvos' logs
+    int otros = 0;
 
     void Servir(const QString& version, const QString& extra = QString())
     {
@@ -134,6 +136,24 @@ public:
                             .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
         r.removeAll(QStringLiteral("Update.ini"));
         return r;
+    }
+
+    // Another Zelvo on this client, in a process of its own, with the shim's
+    // switches in extra: its pid and the file its log lines go to.
+    std::pair<pid_t, std::string> OtroZelvo(const std::vector<std::string>& extra = {})
+    {
+        const std::string salida = QDir(salidas.path()).filePath(QString::number(++otros)).toStdString();
+        return {Lanzar(ZELVO_VENTANA, {cliente.Carpeta().toStdString()}, 0, extra, salida), salida};
+    }
+    // Waits for it: its log's lines, and whether it ended the update.
+    static std::pair<std::vector<QString>, bool> Terminado(const std::pair<pid_t, std::string>& otro)
+    {
+        const Fin fin = Esperar(otro.first);
+        std::vector<QString> lineas;
+        std::ifstream salida(otro.second);
+        for (std::string linea; std::getline(salida, linea);)
+            lineas.push_back(QString::fromStdString(linea));
+        return {lineas, fin.codigo == 0};
     }
 
     // The staging folders in the client folder.
@@ -522,6 +542,158 @@ TEST_F(Actualizacion, ANamedPipeWhereTheArchiveGoesStopsTheDownload)
             EXPECT_EQ(::read(lector, &byte, 1), 0);  // nothing was written into it
             ::close(lector);
         }
+    }
+}
+
+// Two Zelvos on one client: the first, slowed in its moves, is placing its
+// patch when the second starts and is pressed. The second's start touches
+// nothing of the first's, and its update waits (its window responding) until
+// the first has ended and recorded its level: it then finds the client up to
+// date, and the patch was fetched and applied once.
+TEST_F(Actualizacion, ASecondZelvoWaitsWhileTheFirstUpdates)
+{
+    cliente.Escribir(QStringLiteral("a.txt"), "viejo");
+    Servir(QStringLiteral("6"));
+    const std::vector<std::pair<QString, QByteArray>> miembros{
+        {QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("Datos/b.txt"), "b"},
+        {QStringLiteral("Datos/c.txt"), "c"}, {QStringLiteral("d.txt"), "d"}};
+    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros));
+    const auto primero = OtroZelvo({"ZELVO_LENTO_MS=250"});
+    ASSERT_NE(primero.first, 0);
+    auto plan = [&] {
+        const QStringList p = Preparacion();
+        return p.isEmpty() ? QString() : cliente.Ruta(p.front() + QStringLiteral("/plan"));
+    };
+    for (int i = 0; i < 3000 && (plan().isEmpty() || !QFile::exists(plan())); ++i)
+        QThread::msleep(5);
+    const QString suPlan = plan();
+    ASSERT_TRUE(!suPlan.isEmpty() && QFile::exists(suPlan)) << "the first never placed its patch";
+
+    f = std::make_unique<Formulario>(cliente.Carpeta());
+    const bool colocando = QFile::exists(suPlan);
+    int latidos = 0;  // of the second's window while its update runs
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++latidos; });
+    reloj.start(20);
+    contestador = std::make_unique<Contestador>(QMessageBox::No);
+    f->Actualizar();
+    ASSERT_TRUE(colocando) << "the first ended before the second started";
+
+    const auto [suLog, terminado] = Terminado(primero);
+    EXPECT_TRUE(terminado);
+    const QString iniciando = QString::fromUtf8("Iniciando, se descargarán 1 actualizaciones.");
+    EXPECT_EQ(suLog, (std::vector<QString>{kBuscando, iniciando, kIniciada, kFinalizada, kActualizado}));
+    EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, kActualizado}));
+    EXPECT_GT(latidos, 10);
+    EXPECT_EQ(f->finales, 1);
+    for (const auto& [nombre, datos] : miembros)
+        EXPECT_EQ(cliente.Leer(nombre), datos) << nombre.toStdString();
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Preparacion().isEmpty());
+    EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+}
+
+// Two Zelvos started and pressed at once: one updates, the other then finds
+// the client up to date; the patch is fetched and applied once.
+TEST_F(Actualizacion, TwoZelvosPressedAtOnceApplyThePatchOnce)
+{
+    Servir(QStringLiteral("6"));
+    const QByteArray grande(4 << 20, 'g');
+    servidor->Publicar(QStringLiteral("Parche6.zip"),
+                       Zip({{QStringLiteral("grande.bin"), grande}, {QStringLiteral("seis.txt"), "6"}}, true));
+    const auto uno = OtroZelvo({"ZELVO_LENTO_MS=50"});
+    const auto otro = OtroZelvo({"ZELVO_LENTO_MS=50"});
+    const auto [log1, terminado1] = Terminado(uno);
+    const auto [log2, terminado2] = Terminado(otro);
+    EXPECT_TRUE(terminado1);
+    EXPECT_TRUE(terminado2);
+    const std::vector<QString> alDia{kBuscando, kActualizado};
+    EXPECT_TRUE((log1 == alDia) != (log2 == alDia)) << "one of them finds the client up to date";
+    for (const auto& log : {log1, log2})
+        EXPECT_EQ(log.back(), kActualizado);
+    EXPECT_EQ(cliente.Leer(QStringLiteral("grande.bin")), grande);
+    EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Preparacion().isEmpty());
+    EXPECT_EQ(servidor->Peticiones(4).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+}
+
+// Where the client's file system offers no locks at all, a killed run's
+// leftover is still set right at the start, and the update applies and
+// records its level.
+TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
+{
+    const fs::path parche = cliente.Ruta(QStringLiteral("Parche9.zip")).toStdString();
+    ASSERT_FALSE(DejarResto(cliente.Carpeta().toStdString(), parche).empty());
+    fs::remove(parche);
+    ASSERT_EQ(cliente.Leer(QStringLiteral("a.txt")), "nuevo");
+    Servir(QStringLiteral("7"));
+    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
+    servidor->Publicar(QStringLiteral("Parche7.zip"), Zip({{QStringLiteral("siete.txt"), "7"}, {QStringLiteral("seis.txt"), "6b"}}));
+    const auto [log, terminado] = Terminado(OtroZelvo({"ZELVO_SIN_CERROJOS=1"}));
+    EXPECT_TRUE(terminado);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), kActualizado);
+    EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
+    EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
+    EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6b");
+    EXPECT_EQ(cliente.Leer(QStringLiteral("siete.txt")), "7");
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "7\r\n");
+    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Preparacion().isEmpty());
+}
+
+// Whatever stands where the archive is saved, left there by anyone, is
+// replaced by the archive and never written through: the file a link names,
+// or a file with another name, keeps its bytes (a dangling link's target
+// does not appear), and the update applies.
+TEST_F(Actualizacion, TheArchiveIsNeverWrittenThroughALink)
+{
+    QTemporaryDir fuera;
+    const fs::path afuera = fuera.path().toStdString();
+    const fs::path archivo = cliente.Ruta(QStringLiteral("INIT/Parche6.zip")).toStdString();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> poner;
+        const char* ajeno;  // the file outside the client, and what it must hold ("" when it must not exist)
+        const char* contenido;
+    } casos[] = {
+        {"a link to a player's file",
+         [&] {
+             std::ofstream(afuera / "partida.sav") << "mi partida";
+             fs::create_symlink(afuera / "partida.sav", archivo);
+         },
+         "partida.sav", "mi partida"},
+        {"a dangling link", [&] { fs::create_symlink(afuera / "nuevo.zip", archivo); }, "nuevo.zip", ""},
+        {"a file with another name",
+         [&] {
+             std::ofstream(afuera / "otro.dat") << "otro nombre";
+             fs::create_hard_link(afuera / "otro.dat", archivo);
+         },
+         "otro.dat", "otro nombre"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
+        QFile::remove(cliente.Ruta(QStringLiteral("seis.txt")));
+        c.poner();
+        Servir(QStringLiteral("6"));
+        servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
+        Actualizar();
+        EXPECT_EQ(Ultima().texto, kActualizado);
+        EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
+        EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+        EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+        const fs::path ajeno = afuera / c.ajeno;
+        if (*c.contenido) {
+            std::ifstream leido(ajeno, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(leido), {}), c.contenido);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(ajeno)));
+        }
+        f.reset();
     }
 }
 

@@ -297,7 +297,7 @@ TEST_F(Interrupcion, ASecondExtractionMovesNothingWhileTheFirstPlaces)
         ASSERT_TRUE(parada) << "ended before its call " << n;
         if (Leer(cliente / "Datos" / "b.bin") != std::string(100, 'n') || Leer(cliente / "Lumbra.exe") == "nuevo cliente") {
             ::kill(primera, SIGCONT);
-            EXPECT_EQ(EsperarExtraccion(primera).codigo, 1);
+            EXPECT_EQ(Esperar(primera).codigo, 1);
             continue;
         }
         SCOPED_TRACE("stopped at call " + std::to_string(n));
@@ -311,10 +311,10 @@ TEST_F(Interrupcion, ASecondExtractionMovesNothingWhileTheFirstPlaces)
         }
         EXPECT_EQ(Estado(), aMedias);
         ::kill(primera, SIGCONT);
-        EXPECT_EQ(EsperarExtraccion(primera).codigo, 1);
+        EXPECT_EQ(Esperar(primera).codigo, 1);
         if (segundaParada) {
             ::kill(segunda, SIGCONT);
-            EsperarExtraccion(segunda);
+            Esperar(segunda);
         }
         EXPECT_EQ(Estado(), viejo);
         break;

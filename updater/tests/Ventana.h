@@ -10,7 +10,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Log lines read as text in the tests' failure messages.
+inline void PrintTo(const QString& texto, std::ostream* salida)
+{
+    *salida << '"' << texto.toStdString() << '"';
+}
 
 struct Linea {
     QString texto;

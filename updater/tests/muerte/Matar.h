@@ -1,5 +1,6 @@
-// Running the extraction child of the tests, killed by the shim at the N-th
-// call that changes a name (never when matarEn is 0).
+// Running the children of the tests (an extraction, or a whole update through
+// the window), killed by the shim at the N-th call that changes a name (never
+// when matarEn is 0), or given its other switches.
 #pragma once
 
 #include "Cliente.h"
@@ -23,11 +24,11 @@ struct Fin {
     int codigo = -1;
 };
 
-// Starts the extraction child with the shim when it is to be killed (at its
+// Starts a child of the tests with the shim when it is to be killed (at its
 // matarEn-th call) or given more environment entries (the shim's switches);
-// its pid, or 0.
-inline pid_t LanzarExtraccion(const std::vector<std::string>& argumentos, long matarEn,
-                              const std::vector<std::string>& extra = {})
+// its standard output goes to salida when given. Its pid, or 0.
+inline pid_t Lanzar(const char* programa, const std::vector<std::string>& argumentos, long matarEn,
+                    const std::vector<std::string>& extra = {}, const std::string& salida = {})
 {
     const bool shim = matarEn > 0 || !extra.empty();
     std::vector<std::string> entorno;
@@ -46,7 +47,7 @@ inline pid_t LanzarExtraccion(const std::vector<std::string>& argumentos, long m
         entorno.push_back("ZELVO_MATAR_EN=" + std::to_string(matarEn));
         entorno.insert(entorno.end(), extra.begin(), extra.end());
     }
-    std::vector<char*> argv{const_cast<char*>(ZELVO_EXTRAER)}, envp;
+    std::vector<char*> argv{const_cast<char*>(programa)}, envp;
     for (const std::string& a : argumentos)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -56,6 +57,8 @@ inline pid_t LanzarExtraccion(const std::vector<std::string>& argumentos, long m
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    if (!salida.empty())
+        posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0)
         pid = 0;
@@ -63,8 +66,15 @@ inline pid_t LanzarExtraccion(const std::vector<std::string>& argumentos, long m
     return pid;
 }
 
-// Waits for the child to end.
-inline Fin EsperarExtraccion(pid_t pid)
+// The extraction child.
+inline pid_t LanzarExtraccion(const std::vector<std::string>& argumentos, long matarEn,
+                              const std::vector<std::string>& extra = {})
+{
+    return Lanzar(ZELVO_EXTRAER, argumentos, matarEn, extra);
+}
+
+// Waits for a child to end.
+inline Fin Esperar(pid_t pid)
 {
     Fin fin;
     int estado = 0;
@@ -78,7 +88,7 @@ inline Fin EsperarExtraccion(pid_t pid)
 inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matarEn,
                           const std::vector<std::string>& extra = {})
 {
-    return EsperarExtraccion(LanzarExtraccion(argumentos, matarEn, extra));
+    return Esperar(LanzarExtraccion(argumentos, matarEn, extra));
 }
 
 // Kills extractions of the archive into the target at their first, second…

@@ -5,7 +5,8 @@
 // (SIGSTOP) instead, for the test to let it go on later with SIGCONT.
 // ZELVO_SIN_INTERCAMBIO=1 makes the file system lack RENAME_EXCHANGE,
 // ZELVO_SIN_ENLACES=1 lack hard links, ZELVO_SIN_ANONIMOS=1 lack unnamed
-// files (O_TMPFILE).
+// files (O_TMPFILE), ZELVO_SIN_CERROJOS=1 lack locks (flock fails with
+// ENOLCK). ZELVO_LENTO_MS=N slows every rename by N milliseconds.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -14,7 +15,9 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static long limite;
@@ -46,15 +49,27 @@ static int Sin(const char* variable)
 
 #define REAL(nombre) ((__typeof__(&nombre))dlsym(RTLD_NEXT, #nombre))
 
+static void Despacio(void)
+{
+    const char* v = getenv("ZELVO_LENTO_MS");
+    const long ms = v ? atol(v) : 0;
+    if (ms > 0) {
+        const struct timespec pausa = {ms / 1000, (ms % 1000) * 1000000L};
+        nanosleep(&pausa, NULL);
+    }
+}
+
 int rename(const char* a, const char* b)
 {
     Contar();
+    Despacio();
     return REAL(rename)(a, b);
 }
 
 int renameat(int da, const char* a, int db, const char* b)
 {
     Contar();
+    Despacio();
     return REAL(renameat)(da, a, db, b);
 }
 
@@ -65,7 +80,17 @@ int renameat2(int da, const char* a, int db, const char* b, unsigned int flags)
         return -1;
     }
     Contar();
+    Despacio();
     return REAL(renameat2)(da, a, db, b, flags);
+}
+
+int flock(int fd, int operacion)
+{
+    if (Sin("ZELVO_SIN_CERROJOS")) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return REAL(flock)(fd, operacion);
 }
 
 int link(const char* a, const char* b)
