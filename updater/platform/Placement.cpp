@@ -1,6 +1,8 @@
 #include "Placement.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +313,29 @@ bool KeepAndRename(const fs::path& staged, const fs::path& destination, const fs
 
 }  // namespace
 
+CaseFolding ProbeCaseFolding(const fs::path& ownFolder)
+{
+    constexpr char kMade[] = "Sonda", kOther[] = "sONDA";
+    CaseFolding folding;
+    const int folder = ::open(ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return folding;
+    int flags = 0;
+    const bool marked = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
+    const int fd = marked ? -1 : ::openat(folder, kMade, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        struct stat made, other;
+        if (::fstat(fd, &made) == 0 && ::fstatat(folder, kOther, &other, AT_SYMLINK_NOFOLLOW) == 0) {
+            folding.folds = true;
+            folding.byName = other.st_ino != made.st_ino;
+        }
+        ::close(fd);
+        ::unlinkat(folder, kMade, 0);
+    }
+    ::close(folder);
+    return folding;
+}
+
 bool IsStagingName(const std::string& name)
 {
     if (name.size() != kNameLength || !name.starts_with(kPrefix))
@@ -328,6 +353,7 @@ Staging::Staging(fs::path target, fs::path main, int lock) : target(std::move(ta
     folders.push_back(std::move(main));
     relatives.emplace_back();
     identities.emplace_back();
+    foldings.emplace_back();
 }
 
 Staging::~Staging()
@@ -360,6 +386,18 @@ std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& er
         return nullptr;  // the destructor removes it
     staging->keys.push_back(RootKey(pattern));
     return staging;
+}
+
+CaseFolding Staging::CaseOf(const fs::path& folder)
+{
+    int root = 0;
+    std::string error;
+    if (!RootFor(folder / "-", root, error))
+        return CaseFolding();
+    std::optional<CaseFolding>& folding = foldings[std::size_t(root)];
+    if (!folding)
+        folding = ProbeCaseFolding(Folder(root));
+    return *folding;
 }
 
 bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
@@ -403,6 +441,7 @@ bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
         // Known before its identity is recorded, so that it goes on a failure.
         folders.push_back(folder);
         identities.emplace_back();
+        foldings.emplace_back();
         keys.push_back(key);
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
@@ -616,6 +655,7 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
                 const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 staging->relatives.push_back(r);
                 staging->folders.push_back(folder);
+                staging->foldings.emplace_back();
                 staging->identities.push_back(fd < 0 ? std::string() : RecordedIdentity(fd, folder));
                 if (fd >= 0)
                     ::close(fd);

@@ -40,6 +40,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -50,6 +51,19 @@
 bool IsStagingName(const std::string& name);
 
 class ClientLock;
+
+// How a file system takes names that differ only in case, told from how it
+// behaves: a name made in one case is looked up in the other (letters A to
+// Z). Where folding is a mark of single folders (ext4, f2fs, tmpfs), each
+// folder's own mark tells, and this says nothing.
+struct CaseFolding {
+    bool folds = false;   // the other case finds the file, in every folder
+    bool byName = false;  // ... under an inode number of its own (some FUSE layers): there
+                          // an inode number does not tell one folder from another
+};
+
+// Probes in a folder of Zelvo's own: a file is made there and removed.
+CaseFolding ProbeCaseFolding(const std::filesystem::path& ownFolder);
 
 class Staging {
 public:
@@ -65,6 +79,10 @@ public:
     // is made, so that a kill leaves nothing unknown.
     bool RootFor(const std::filesystem::path& relative, int& root, std::string& error);
     const std::filesystem::path& Folder(int root) const { return folders[std::size_t(root)]; }
+    // How the file system of target / folder (that of its deepest existing
+    // folder) takes case, probed once in its staging folder; nothing is known
+    // to fold where that staging folder cannot be made.
+    CaseFolding CaseOf(const std::filesystem::path& folder);
 
     // Writes the plan and makes the folders (in order), then moves the
     // files, each to a destination of its own (a second move to one file
@@ -88,6 +106,7 @@ private:
     std::vector<std::filesystem::path> relatives; // where each lies below the target
     std::vector<std::string> keys;                // the file system of each
     std::vector<std::string> identities;          // of each as made; empty when not known to be ours
+    std::vector<std::optional<CaseFolding>> foldings;  // of each file system, once probed
     std::unordered_map<std::string, int> knownRoots;  // destination folder -> root
     int lock = -1;
     bool claimed = false;  // by this process (see Claim in the source)

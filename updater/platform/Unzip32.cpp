@@ -7,10 +7,8 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,22 +70,17 @@ std::optional<fs::path> MemberPath(std::string name)
 
 namespace {
 
-// Names Zelvo keeps for itself: a staging folder's, or a temporary's that
-// it keeps beside a name. What a patch put there would be taken for a
-// leftover of a killed run and removed.
-bool IsOwnName(const fs::path& relative, const std::vector<fs::path>& temporaries)
+// A staging folder's name, anywhere in the path: what a patch put there
+// would be taken for a leftover of a killed run and removed.
+bool HasStagingName(const fs::path& relative)
 {
     for (const fs::path& step : relative)
         if (IsStagingName(step.string()))
             return true;
-    for (const fs::path& r : temporaries)
-        if (relative.parent_path() == r.parent_path()
-            && IsTemporaryBeside(relative.filename().string(), r.filename().string()))
-            return true;
     return false;
 }
 
-bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path>& temporaries, std::string& error)
+bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -104,7 +97,7 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, const std::vector<fs::path
         return false;
     }
     m.relative = *relative;
-    if (IsOwnName(m.relative, temporaries)) {
+    if (HasStagingName(m.relative)) {
         error = "member with a name Zelvo keeps for itself: " + name;
         return false;
     }
@@ -241,47 +234,101 @@ bool CheckDestinations(const std::vector<Member>& members, const fs::path& targe
     return true;
 }
 
-// True where the file system takes names that differ only in case for one
-// name: FAT and exFAT, and folders marked to fold case (ext4, f2fs, tmpfs).
-bool FoldsCase(int folder)
+// True for a folder marked to fold case (ext4, f2fs, tmpfs).
+bool MarkedToFoldCase(int folder)
 {
-    struct statfs fs;
-    if (::fstatfs(folder, &fs) == 0 && (fs.f_type == MSDOS_SUPER_MAGIC || fs.f_type == EXFAT_SUPER_MAGIC))
-        return true;
     int flags = 0;
     return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
 }
 
-// Where a file lands below the target, as the file system knows it: the
-// deepest folder on its way that exists (device and inode, links followed)
-// and the rest of its path, its letters folded where that folder's file
-// system folds them (only A to Z: telling more would not be cheap). Two names
-// with one key reach one file.
+std::string Folded(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return name;
+}
+
+// Where a name lands below the target, as the file system knows it: the
+// deepest folder on its way that exists (links followed) and the rest of its
+// path. That folder is told by its device and inode, or, where the file
+// system numbers a folder by the name it is asked by, by its device and its
+// whole path folded. Where the file system folds case (told by its probe, or
+// the folder's own mark), the rest is folded too (only A to Z: telling more
+// would not be cheap). Two names with one place reach one file.
+//
+// Where a folder folds case, a name is also written as the folder already
+// spells it (or as the first member spelt it), as Windows keeps a name's
+// case when it writes over it: the client's names stay as they are, and the
+// file system is never asked for one file by two spellings, which some FUSE
+// layers take for two files.
 class Destinations {
 public:
-    explicit Destinations(fs::path target) : target(std::move(target)) {}
+    struct Place {
+        std::string folder;  // the folder it lies in, ending in '/'
+        std::string name;
 
-    std::string Key(const fs::path& relative)
+        std::string Key() const { return folder + name; }
+    };
+
+    Destinations(fs::path target, Staging& staging) : target(std::move(target)), staging(staging) {}
+
+    fs::path Spelled(const fs::path& relative)
+    {
+        fs::path spelled;
+        for (const fs::path& step : relative) {
+            Listing& folder = ListingOf(spelled);
+            std::string name = step.string();
+            if (folder.folds)
+                name = folder.names.try_emplace(Folded(name), name).first->second;
+            spelled /= name;
+        }
+        return spelled;
+    }
+
+    Place Locate(const fs::path& relative)
     {
         auto [known, fresh] = folders.try_emplace(relative.parent_path().native());
         if (fresh)
-            known->second = FolderKey(relative.parent_path());
-        std::string rest = known->second.rest + relative.filename().string();
-        if (known->second.folds)
-            for (char& c : rest)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-        return known->second.folder + rest;
+            known->second = FolderOf(relative.parent_path());
+        const Folder& f = known->second;
+        const std::string name = relative.filename().string();
+        return {f.folder + (f.folds ? Folded(f.rest) : f.rest), f.folds ? Folded(name) : name};
     }
 
 private:
+    // A folder's names by their folded spelling, where it folds case.
+    struct Listing {
+        bool folds = false;
+        std::map<std::string, std::string> names;
+    };
+
+    Listing& ListingOf(const fs::path& folder)
+    {
+        auto [listing, fresh] = listings.try_emplace(folder.native());
+        if (!fresh)
+            return listing->second;
+        const fs::path path = target / folder;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        listing->second.folds = staging.CaseOf(folder).folds || (fd >= 0 && MarkedToFoldCase(fd));
+        if (fd >= 0)
+            ::close(fd);
+        std::error_code ec;
+        if (listing->second.folds)
+            for (fs::directory_iterator i(path, ec), end; !ec && i != end; i.increment(ec)) {
+                const std::string name = i->path().filename().string();
+                listing->second.names.try_emplace(Folded(name), name);
+            }
+        return listing->second;
+    }
+
     struct Folder {
-        std::string folder;  // device and inode of the deepest one that exists
+        std::string folder;  // the deepest one that exists
         std::string rest;    // the steps below it, each ending in '/'
         bool folds = false;
     };
 
-    Folder FolderKey(const fs::path& parent) const
+    Folder FolderOf(const fs::path& parent)
     {
         Folder f;
         fs::path deepest = target;
@@ -295,11 +342,16 @@ private:
                 f.rest += step.string() + "/";
             }
         }
+        const CaseFolding whole = staging.CaseOf(parent);
         const int fd = ::open(deepest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st;
         if (fd >= 0 && ::fstat(fd, &st) == 0) {
-            f.folder = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
-            f.folds = FoldsCase(fd);
+            f.folds = whole.folds || MarkedToFoldCase(fd);
+            f.folder = std::to_string(st.st_dev) + ":";
+            char* real = whole.byName ? ::realpath(deepest.c_str(), nullptr) : nullptr;
+            f.folder += real ? Folded(real) : std::to_string(st.st_ino);
+            f.folder += "/";
+            std::free(real);
         } else {
             f.folder = deepest.string() + "/";  // cannot be seen: its name must do
         }
@@ -309,22 +361,44 @@ private:
     }
 
     fs::path target;
+    Staging& staging;
     std::map<std::string, Folder> folders;  // by the parent below the target
+    std::map<std::string, Listing> listings;  // by the folder below the target
 };
+
+// A member that would take a temporary's name beside a name where Zelvo
+// keeps one (in any spelling that reaches it): the start would remove it.
+bool TakesATemporaryName(const std::vector<Member>& members, Destinations& destinations,
+                         const std::vector<fs::path>& temporaries, std::string& error)
+{
+    std::vector<Destinations::Place> beside;
+    for (const fs::path& t : temporaries)
+        beside.push_back(destinations.Locate(t));
+    for (const Member& m : members) {
+        if (m.relative.empty())
+            continue;
+        const Destinations::Place place = destinations.Locate(m.relative);
+        for (const Destinations::Place& b : beside)
+            if (place.folder == b.folder && IsTemporaryBeside(place.name, b.name)) {
+                error = "member with a name Zelvo keeps for itself: " + m.relative.string();
+                return true;
+            }
+    }
+    return false;
+}
 
 // Which file members are written: each destination gets the last member that
 // names it, as unpacking them in order would leave it, and a file that only
 // Zelvo writes gets none.
-std::vector<bool> MembersToWrite(const std::vector<Member>& members, const fs::path& target,
+std::vector<bool> MembersToWrite(const std::vector<Member>& members, Destinations& destinations,
                                  const std::vector<fs::path>& ownFiles)
 {
-    Destinations destinations(target);
     std::set<std::string> taken;
     for (const fs::path& own : ownFiles)
-        taken.insert(destinations.Key(own));
+        taken.insert(destinations.Locate(own).Key());
     std::vector<bool> write(members.size());
     for (std::size_t i = members.size(); i-- > 0;)
-        write[i] = !members[i].folder && taken.insert(destinations.Key(members[i].relative)).second;
+        write[i] = !members[i].folder && taken.insert(destinations.Locate(members[i].relative).Key()).second;
     return write;
 }
 
@@ -376,16 +450,23 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     std::vector<Member> members(static_cast<std::size_t>(count < 0 ? 0 : count));
     for (zip_uint64_t i = 0; i < members.size(); ++i)
-        if (!CheckMember(z.get(), i, members[i], own.temporaries, error))
+        if (!CheckMember(z.get(), i, members[i], error))
             return false;
-    if (!CheckDestinations(members, target, error))
-        return false;
-    const std::vector<bool> write = MembersToWrite(members, target, own.files);
 
-    // Removed with what it holds on every way out, unless handed on.
+    // Removed with what it holds on every way out, unless handed on. Made
+    // before the names are compared: how the file system takes case is
+    // probed in it.
     std::unique_ptr<Staging> staging = Staging::Create(target, error);
     if (!staging)
         return false;
+    Destinations destinations(target, *staging);
+    for (Member& m : members)
+        m.relative = destinations.Spelled(m.relative);
+    if (!CheckDestinations(members, target, error))
+        return false;
+    if (TakesATemporaryName(members, destinations, own.temporaries, error))
+        return false;
+    const std::vector<bool> write = MembersToWrite(members, destinations, own.files);
     std::vector<StagedFile> files;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];

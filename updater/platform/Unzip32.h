@@ -3,8 +3,10 @@
 // overwritten without asking, nothing shown. Where two file members reach
 // one file (the same path once normalised, a link, or names that differ only
 // in case where the file system folds case), only the last is written, as
-// unpacking them in order would leave it. A member that reaches a file only
-// Zelvo writes (the level file) is read but not written.
+// unpacking them in order would leave it. Whether a file system folds case is
+// told from how it behaves (a probe in the staging folder), not from its
+// type; there a file keeps the name the client spells it with. A member that
+// reaches a file only Zelvo writes (the level file) is read but not written.
 //
 // The whole archive is checked before any file of the target is written:
 // members are read (CRC included) into staging folders, and only when all of
@@ -14,7 +16,8 @@
 // member, an encrypted one, one in an unknown compression, one that would put
 // a file where a folder is (or a folder where a file is), or one with a name
 // Zelvo keeps for itself (any step named as a staging folder, or the name of
-// a temporary Zelvo keeps, OwnNames::temporaries) refuses the whole archive.
+// a temporary Zelvo keeps, OwnNames::temporaries, in any spelling that
+// reaches it) refuses the whole archive.
 //
 // A file gets the permission bits the archive records (never setuid, setgid
 // or sticky; less the umask, as any new file); when it records none, a file

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -321,6 +324,129 @@ TEST_F(Extraccion, EachFileIsWrittenOnceByTheLastMemberThatReachesIt)
         std::sort(esperados.begin(), esperados.end());
         esperados.erase(std::unique(esperados.begin(), esperados.end()), esperados.end());
         EXPECT_EQ(Contenido(), esperados);  // nothing else written, no staging folder left
+    }
+}
+
+// Members that take the name of a temporary Zelvo keeps, through a link to
+// its folder: the start would remove them, so the patch is refused.
+TEST_F(Extraccion, ATemporarysNameIsRefusedThroughALinkToo)
+{
+    for (const char* miembro : {"Enlace/.Update.ini.zelvo-abc123", "Enlace/.descarga.zelvo-Zz99Yy"}) {
+        SCOPED_TRACE(miembro);
+        fs::remove_all(destino);
+        Escribir(destino / "INIT" / "Update.ini", "5\r\n", 0644);
+        fs::create_directory_symlink("INIT", destino / "Enlace");
+        const auto antes = Contenido();
+        std::string error;
+        EXPECT_FALSE(Extraer(Zip({{QStringLiteral("bueno.txt"), "b"}, {QString::fromLatin1(miembro), "8"}}), error));
+        EXPECT_NE(error.find("keeps for itself"), std::string::npos) << error;
+        EXPECT_EQ(Contenido(), antes);
+    }
+}
+
+TEST_F(Extraccion, TheProbeFindsNoFoldingOnACaseSensitiveFolder)
+{
+    const CaseFolding folding = ProbeCaseFolding(destino);
+    EXPECT_FALSE(folding.folds);
+    EXPECT_FALSE(folding.byName);
+    EXPECT_TRUE(fs::is_empty(destino));  // the probe leaves nothing
+}
+
+// A client on a disk that folds case: exFAT through FUSE, which the kernel
+// reports only as "fuseblk", and which numbers a file anew for each spelling
+// it is asked by. Skipped where such a disk cannot be mounted.
+class Plegado : public Extraccion {
+protected:
+    fs::path montaje = fs::path(raiz.path().toStdString()) / "montaje";
+    std::string dispositivo;
+    bool montado = false;
+
+    static bool Ejecutar(const std::string& orden) { return std::system((orden + " >/dev/null 2>&1").c_str()) == 0; }
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a disk image needs root";
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "no /dev/fuse to mount exFAT through FUSE";
+        for (const char* programa : {"mkfs.exfat", "mount.exfat-fuse", "losetup"})
+            if (!Ejecutar(std::string("command -v ") + programa))
+                GTEST_SKIP() << programa << " is missing (Debian's exfatprogs, exfat-fuse, mount)";
+        const fs::path imagen = fs::path(raiz.path().toStdString()) / "disco.img";
+        std::ofstream(imagen).close();
+        fs::resize_file(imagen, 32 << 20);
+        ASSERT_TRUE(Ejecutar("mkfs.exfat " + imagen.string()));
+        if (std::FILE* p = ::popen(("losetup -f --show " + imagen.string() + " 2>/dev/null").c_str(), "r")) {
+            char linea[256] = {};
+            if (std::fgets(linea, sizeof linea, p))
+                dispositivo = std::string(linea, std::strcspn(linea, "\n"));
+            ::pclose(p);
+        }
+        if (dispositivo.empty())
+            GTEST_SKIP() << "no loop device for the disk image";
+        fs::create_directories(montaje);
+        montado = Ejecutar("mount.exfat-fuse " + dispositivo + " " + montaje.string());
+        if (!montado)
+            GTEST_SKIP() << "mount.exfat-fuse cannot mount " << dispositivo;
+        destino = montaje / "cliente";
+        Extraccion::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (montado)
+            Ejecutar("umount " + montaje.string());
+        if (!dispositivo.empty())
+            Ejecutar("losetup -d " + dispositivo);
+    }
+};
+
+TEST_F(Plegado, TheProbeTellsThatTheDiskFoldsCase)
+{
+    const CaseFolding folding = ProbeCaseFolding(destino);
+    EXPECT_TRUE(folding.folds);
+    EXPECT_TRUE(folding.byName);
+    EXPECT_TRUE(fs::is_empty(destino));
+}
+
+// Every spelling that reaches the level file leaves it; one that reaches a
+// temporary's name refuses the patch; two spellings of one file are one
+// move, so that a patch that fails later is put back whole. A file written
+// keeps the name the client gave it.
+TEST_F(Plegado, EverySpellingThatReachesAFileIsThatFile)
+{
+    const std::pair<QString, QByteArray> largo{QString(300, QLatin1Char('x')), "largo"};  // its move fails
+    struct Caso {
+        const char* nombre;
+        std::vector<std::pair<QString, QByteArray>> miembros;
+        bool extraido;
+        std::map<std::string, QByteArray> esperado;  // below the client; the rest as it was
+    } casos[] = {
+        {"the level file",
+         {{QStringLiteral("init/update.ini"), "8"}, {QStringLiteral("INIT/UPDATE.INI"), "8"},
+          {QStringLiteral("Init\\Update.INI"), "8"}, {QStringLiteral("otro.txt"), "o"}},
+         true, {{"INIT/Update.ini", "5\r\n"}, {"otro.txt", "o"}}},
+        {"a temporary's name", {{QStringLiteral("otro.txt"), "o"}, {QStringLiteral("init/.update.ini.zelvo-abc123"), "8"}},
+         false, {}},
+        {"one file twice", {{QStringLiteral("a.txt"), "primero"}, {QStringLiteral("A.TXT"), "ultimo"}}, true,
+         {{"a.txt", "ultimo"}}},
+        {"one file twice, then a move that fails",
+         {{QStringLiteral("a.txt"), "primero"}, {QStringLiteral("A.TXT"), "ultimo"}, largo}, false, {}},
+        {"a new file twice, then a move that fails",
+         {{QStringLiteral("Nueva/n.txt"), "primero"}, {QStringLiteral("NUEVA/N.TXT"), "ultimo"}, largo}, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove_all(destino);
+        Escribir(destino / "INIT" / "Update.ini", "5\r\n", 0644);
+        Escribir(destino / "a.txt", "viejo", 0644);
+        auto esperado = Estado();
+        std::string error;
+        EXPECT_EQ(Extraer(Zip(c.miembros), error), c.extraido) << error;
+        // Names as the client spells them; the disk gives every file one mode.
+        for (const auto& [ruta, datos] : c.esperado)
+            esperado[ruta] = "archivo " + std::to_string(Modo(destino / ruta)) + " " + datos.toStdString();
+        EXPECT_EQ(Estado(), esperado);
     }
 }
 
