@@ -29,7 +29,8 @@ void frmMain::BuscarActualizaciones()
 {
     Registrar(Texto(Textos::Buscando), 255, 255, 255);
     ReproducirWav(Ruta(Textos::SonidoRevision), SND_FILENAME);
-    EsperarCliente();
+    if (!EsperarCliente())
+        return Abortar(Textos::ErrorAplicarParche);
     // Let go on every way out: another Zelvo may then update.
     struct Soltar {
         std::unique_ptr<ClientLock>& cerrojo;
@@ -81,17 +82,23 @@ void frmMain::BuscarActualizaciones()
 
 // Takes the client's lock, waiting (the window responding) while another
 // Zelvo updates this client: its download, extraction and level are its own
-// until it ends, and this update then starts from the level it recorded.
-void frmMain::EsperarCliente()
+// until it ends, and this update then starts from the level it recorded, on
+// a client cleared as at a start (what that other may have left). False when
+// the lock cannot be taken at all: no patch could be placed.
+bool frmMain::EsperarCliente()
 {
     const std::string cliente = QFile::encodeName(carpeta).toStdString();
     for (;;) {
         CerrojoCliente = std::make_unique<ClientLock>(cliente);
+        if (CerrojoCliente->Held())
+            break;
         if (!CerrojoCliente->Busy())
-            return;
+            return false;
         CerrojoCliente.reset();
         WaitEventsFor(100);
     }
+    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel), RutaCuerpo(), CerrojoCliente.get());
+    return true;
 }
 
 // Downloads, extracts and deletes patch N; false when the update must stop.

@@ -62,14 +62,19 @@ frmMain::frmMain(const QString& programFolder, EndProgram end, QWidget* parent)
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->geometry().center() - rect().center());
     // A run killed while patching may have left the client half-patched.
-    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel),
-                 QDir(Ruta(Textos::CarpetaDescargas)).filePath(QString::fromLatin1(Inet::kNombreCuerpo)));
+    BorrarRestos(carpeta, Ruta(Textos::ArchivoNivel), RutaCuerpo());
     Form_Load();
 }
 
 QString frmMain::Ruta(const char* relativa) const
 {
     return QDir(carpeta).filePath(QString::fromUtf8(relativa));
+}
+
+// The name beside which a download's body may have had a temporary name.
+QString frmMain::RutaCuerpo() const
+{
+    return QDir(Ruta(Textos::CarpetaDescargas)).filePath(QString::fromLatin1(Inet::kNombreCuerpo));
 }
 
 // A missing picture is logged once and leaves the control without one; from

@@ -59,7 +59,7 @@ protected:
 
 private:
     void BuscarActualizaciones();
-    void EsperarCliente();
+    bool EsperarCliente();
     bool DescargarParche(int16_t N);
     std::optional<int16_t> LeerNumero(const QString& ruta);
     bool GuardarNumero(const QString& ruta, int16_t valor);
@@ -71,6 +71,7 @@ private:
     bool GuardarCuerpo();
     QString TextoProgreso();
     QString Ruta(const char* relativa) const;
+    QString RutaCuerpo() const;
     QPixmap CargarImagen(const char* relativa);
     void Terminar();
 

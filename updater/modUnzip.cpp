@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
@@ -31,16 +32,19 @@ bool Unzip(frmMain& form, const QString& archivo, const QString& carpeta)
     }
 }
 
-void BorrarRestos(const QString& carpeta, const QString& nivel, const QString& cuerpo)
+void BorrarRestos(const QString& carpeta, const QString& nivel, const QString& cuerpo, const ClientLock* cerrojo)
 {
+    const std::string cliente = QFile::encodeName(carpeta).toStdString();
     // While another Zelvo updates this client, what lies there is its own.
-    const ClientLock cerrojo(QFile::encodeName(carpeta).toStdString());
-    if (!cerrojo.Held())
+    std::optional<ClientLock> propio;
+    if (!cerrojo)
+        cerrojo = &propio.emplace(cliente);
+    if (!cerrojo->Held())
         return;
     // One that cannot be undone now stays; the extraction tries again and
     // refuses the patch while it fails.
     std::string error;
-    RecoverInterrupted(cerrojo, QFile::encodeName(carpeta).toStdString(), error);
+    RecoverInterrupted(*cerrojo, cliente, error);
     RemoveReplaceLeftovers(nivel);
     RemoveReplaceLeftovers(cuerpo);
 }

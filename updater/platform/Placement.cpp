@@ -181,29 +181,31 @@ int LockFolder(const fs::path& folder)
 // not take a folder that a thread of its own is removing.
 class Claims {
 public:
-    bool Claim(int folder)
-    {
-        const auto id = Id(folder);
-        const std::lock_guard<std::mutex> hold(mutex);
-        return id && taken.insert(*id).second;
-    }
-    void Release(int folder)
-    {
-        const std::lock_guard<std::mutex> hold(mutex);
-        if (const auto id = Id(folder))
-            taken.erase(*id);
-    }
-
-private:
-    static std::optional<std::pair<dev_t, ino_t>> Id(int folder)
+    // A folder this process has just made is its own even while the claim on
+    // a removed one that had its number is still being let go; a found one
+    // is taken only when no claim holds it.
+    std::optional<FolderId> Take(int folder, bool made)
     {
         struct stat st;
         if (::fstat(folder, &st) != 0)
             return std::nullopt;
-        return std::make_pair(st.st_dev, st.st_ino);
+        const FolderId id{st.st_dev, st.st_ino};
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (!made && taken.count(id))
+            return std::nullopt;
+        taken.insert(id);
+        return id;
     }
+    void Release(const FolderId& id)
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (const auto i = taken.find(id); i != taken.end())
+            taken.erase(i);
+    }
+
+private:
     std::mutex mutex;
-    std::set<std::pair<dev_t, ino_t>> taken;
+    std::multiset<FolderId> taken;
 };
 
 Claims& Claimed()
@@ -359,8 +361,8 @@ Staging::Staging(fs::path target, fs::path main, int lock) : target(std::move(ta
 Staging::~Staging()
 {
     Remove();
-    if (claimed)
-        Claimed().Release(lock);
+    if (claim)
+        Claimed().Release(*claim);
     if (lock >= 0)
         ::close(lock);
 }
@@ -381,7 +383,7 @@ std::unique_ptr<Staging> Staging::Create(const fs::path& target, std::string& er
         return nullptr;
     }
     std::unique_ptr<Staging> staging(new Staging(target, pattern, lock));
-    staging->claimed = Claimed().Claim(lock);
+    staging->claim = Claimed().Take(lock, true);
     if (!RecordIdentity(lock, pattern, staging->identities[0], error))
         return nullptr;  // the destructor removes it
     staging->keys.push_back(RootKey(pattern));
@@ -632,7 +634,8 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
         const int lock = LockFolder(main);
         if (lock < 0)
             continue;  // gone, or its extraction is still removing what it replaced
-        if (!Claimed().Claim(lock)) {
+        const std::optional<FolderId> claim = Claimed().Take(lock, false);
+        if (!claim) {
             ::close(lock);  // this process is removing what it replaced
             continue;
         }
@@ -641,12 +644,12 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
             // Not one Zelvo made, nor anything it planned: left as it is,
             // unless a kill before its identity was whole left it so.
             RemoveIfUnrecorded(main);
-            Claimed().Release(lock);
+            Claimed().Release(*claim);
             ::close(lock);
             continue;
         }
         std::unique_ptr<Staging> staging(new Staging(target, main, lock));
-        staging->claimed = true;
+        staging->claim = claim;
         staging->identities[0] = std::move(identity);
         const std::optional<std::string> text = ReadFile(main / kRootsFile);
         if (const auto roots = text ? ParseRoots(*text) : std::nullopt) {

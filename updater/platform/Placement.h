@@ -44,6 +44,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // True for a name the staging folders take: the prefix and six letters or
@@ -51,6 +52,7 @@
 bool IsStagingName(const std::string& name);
 
 class ClientLock;
+using FolderId = std::pair<dev_t, ino_t>;
 
 // How a file system takes names that differ only in case, told from how it
 // behaves: a name made in one case is looked up in the other (letters A to
@@ -109,7 +111,7 @@ private:
     std::vector<std::optional<CaseFolding>> foldings;  // of each file system, once probed
     std::unordered_map<std::string, int> knownRoots;  // destination folder -> root
     int lock = -1;
-    bool claimed = false;  // by this process (see Claim in the source)
+    std::optional<FolderId> claim;  // by this process (see Claims in the source)
     bool removed = false;
 };
 

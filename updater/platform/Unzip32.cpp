@@ -460,8 +460,14 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
     if (!staging)
         return false;
     Destinations destinations(target, *staging);
-    for (Member& m : members)
+    for (Member& m : members) {
+        // Where the disk folds case, the name as it stands there decides.
         m.relative = destinations.Spelled(m.relative);
+        if (HasStagingName(m.relative)) {
+            error = "member with a name Zelvo keeps for itself: " + m.relative.string();
+            return false;
+        }
+    }
     if (!CheckDestinations(members, target, error))
         return false;
     if (TakesATemporaryName(members, destinations, own.temporaries, error))

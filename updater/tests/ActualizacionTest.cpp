@@ -554,11 +554,12 @@ TEST_F(Actualizacion, ASecondZelvoWaitsWhileTheFirstUpdates)
 {
     cliente.Escribir(QStringLiteral("a.txt"), "viejo");
     Servir(QStringLiteral("6"));
-    const std::vector<std::pair<QString, QByteArray>> miembros{
-        {QStringLiteral("a.txt"), "nuevo"}, {QStringLiteral("Datos/b.txt"), "b"},
-        {QStringLiteral("Datos/c.txt"), "c"}, {QStringLiteral("d.txt"), "d"}};
+    // Its moves take seconds: time enough for the second to start meanwhile.
+    std::vector<std::pair<QString, QByteArray>> miembros{{QStringLiteral("a.txt"), "nuevo"}};
+    for (const char* nombre : {"Datos/b.txt", "Datos/c.txt", "d.txt", "e.txt", "f.txt"})
+        miembros.emplace_back(QString::fromLatin1(nombre), QByteArray(nombre));
     servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros));
-    const auto primero = OtroZelvo({"ZELVO_LENTO_MS=250"});
+    const auto primero = OtroZelvo({"ZELVO_LENTO_MS=500"});
     ASSERT_NE(primero.first, 0);
     auto plan = [&] {
         const QStringList p = Preparacion();
@@ -617,32 +618,63 @@ TEST_F(Actualizacion, TwoZelvosPressedAtOnceApplyThePatchOnce)
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
     EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(Preparacion().isEmpty());
-    EXPECT_EQ(servidor->Peticiones(4).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+    EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
 }
 
 // Where the client's file system offers no locks at all, a killed run's
 // leftover is still set right at the start, and the update applies and
-// records its level.
+// records its level. A lock that fails otherwise stops the update before
+// anything is fetched or touched.
 TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
 {
-    const fs::path parche = cliente.Ruta(QStringLiteral("Parche9.zip")).toStdString();
-    ASSERT_FALSE(DejarResto(cliente.Carpeta().toStdString(), parche).empty());
-    fs::remove(parche);
-    ASSERT_EQ(cliente.Leer(QStringLiteral("a.txt")), "nuevo");
-    Servir(QStringLiteral("7"));
-    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
-    servidor->Publicar(QStringLiteral("Parche7.zip"), Zip({{QStringLiteral("siete.txt"), "7"}, {QStringLiteral("seis.txt"), "6b"}}));
-    const auto [log, terminado] = Terminado(OtroZelvo({"ZELVO_SIN_CERROJOS=1"}));
-    EXPECT_TRUE(terminado);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), kActualizado);
-    EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
-    EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
-    EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6b");
-    EXPECT_EQ(cliente.Leer(QStringLiteral("siete.txt")), "7");
-    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "7\r\n");
-    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(Preparacion().isEmpty());
+    const std::vector<QString> sinCerrojo{kBuscando, kErrorAplicar};
+    struct Caso {
+        const char* nombre;
+        int error;
+        bool aplica;
+    } casos[] = {
+        {"no locks at all", ENOLCK, true},
+        {"locks not supported", EOPNOTSUPP, true},
+        {"a lock that fails otherwise", EBADF, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cliente.Escribir(QStringLiteral("INIT/Update.ini"), "5\r\n");
+        for (const char* nombre : {"seis.txt", "siete.txt"})
+            QFile::remove(cliente.Ruta(QString::fromLatin1(nombre)));
+        const fs::path parche = cliente.Ruta(QStringLiteral("Parche9.zip")).toStdString();
+        ASSERT_FALSE(DejarResto(cliente.Carpeta().toStdString(), parche).empty());
+        fs::remove(parche);
+        std::map<std::string, std::string> antes;
+        AnotarEstado(cliente.Carpeta().toStdString(), "cliente", antes);
+        Servir(QStringLiteral("7"));
+        servidor->Publicar(QStringLiteral("Parche6.zip"), Zip({{QStringLiteral("seis.txt"), "6"}}));
+        servidor->Publicar(QStringLiteral("Parche7.zip"),
+                           Zip({{QStringLiteral("siete.txt"), "7"}, {QStringLiteral("seis.txt"), "6b"}}));
+        antes.erase("cliente/Zelvo.ini");
+        antes.erase("cliente/ca-pruebas.pem");
+        const auto [log, terminado] = Terminado(OtroZelvo({"ZELVO_FALLA_FLOCK=" + std::to_string(c.error)}));
+        EXPECT_EQ(terminado, c.aplica);
+        if (!c.aplica) {
+            EXPECT_EQ(log, sinCerrojo);
+            EXPECT_TRUE(servidor->Peticiones().isEmpty());
+            std::map<std::string, std::string> despues;
+            AnotarEstado(cliente.Carpeta().toStdString(), "cliente", despues);
+            despues.erase("cliente/Zelvo.ini");
+            despues.erase("cliente/ca-pruebas.pem");
+            EXPECT_EQ(despues, antes);
+            continue;
+        }
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), kActualizado);
+        EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
+        EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
+        EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6b");
+        EXPECT_EQ(cliente.Leer(QStringLiteral("siete.txt")), "7");
+        EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "7\r\n");
+        EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(Preparacion().isEmpty());
+    }
 }
 
 // Whatever stands where the archive is saved, left there by anyone, is
@@ -732,6 +764,26 @@ TEST_F(Actualizacion, AKilledRunIsSetRightWhenZelvoStarts)
     esperados.sort();
     EXPECT_EQ(quedan.join(QLatin1Char(' ')).toStdString(), esperados.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");
+}
+
+// What a run killed after this Zelvo started (another Zelvo, whose update
+// kept this one's start from clearing anything) is cleared when this one's
+// update begins: a half-placed patch and a level file's temporary.
+TEST_F(Actualizacion, AnUpdateClearsWhatAKilledRunLeftSinceTheStart)
+{
+    Servir(QStringLiteral("5"));
+    f = std::make_unique<Formulario>(cliente.Carpeta());
+    const fs::path parche = cliente.Ruta(QStringLiteral("Parche9.zip")).toStdString();
+    ASSERT_FALSE(DejarResto(cliente.Carpeta().toStdString(), parche).empty());
+    fs::remove(parche);
+    cliente.Escribir(QStringLiteral("INIT/.Update.ini.zelvo-Ab12Cd"), "6\r\n");
+    contestador = std::make_unique<Contestador>(QMessageBox::No);
+    f->Actualizar();
+    EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, kActualizado}));
+    EXPECT_EQ(cliente.Leer(QStringLiteral("a.txt")), "viejo");
+    EXPECT_FALSE(cliente.Existe(QStringLiteral("b.txt")));
+    EXPECT_TRUE(Preparacion().isEmpty());
+    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
 }
 
 // Where a folder of a staging folder's name comes from when Zelvo did not

@@ -421,6 +421,7 @@ TEST_F(Plegado, EverySpellingThatReachesAFileIsThatFile)
         std::vector<std::pair<QString, QByteArray>> miembros;
         bool extraido;
         std::map<std::string, QByteArray> esperado;  // below the client; the rest as it was
+        const char* carpeta = nullptr;               // made by hand in the client first, not empty
     } casos[] = {
         {"the level file",
          {{QStringLiteral("init/update.ini"), "8"}, {QStringLiteral("INIT/UPDATE.INI"), "8"},
@@ -434,12 +435,17 @@ TEST_F(Plegado, EverySpellingThatReachesAFileIsThatFile)
          {{QStringLiteral("a.txt"), "primero"}, {QStringLiteral("A.TXT"), "ultimo"}, largo}, false, {}},
         {"a new file twice, then a move that fails",
          {{QStringLiteral("Nueva/n.txt"), "primero"}, {QStringLiteral("NUEVA/N.TXT"), "ultimo"}, largo}, false, {}},
+        {"a staging folder's name, spelt otherwise",
+         {{QStringLiteral("otro.txt"), "o"}, {QStringLiteral(".DESCOMPRIMIENDO-ABC123/identidad"), "x"}}, false, {},
+         ".descomprimiendo-abc123"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         fs::remove_all(destino);
         Escribir(destino / "INIT" / "Update.ini", "5\r\n", 0644);
         Escribir(destino / "a.txt", "viejo", 0644);
+        if (c.carpeta)
+            Escribir(destino / c.carpeta / "notas.txt", "mis notas", 0644);
         auto esperado = Estado();
         std::string error;
         EXPECT_EQ(Extraer(Zip(c.miembros), error), c.extraido) << error;

@@ -5,8 +5,9 @@
 // (SIGSTOP) instead, for the test to let it go on later with SIGCONT.
 // ZELVO_SIN_INTERCAMBIO=1 makes the file system lack RENAME_EXCHANGE,
 // ZELVO_SIN_ENLACES=1 lack hard links, ZELVO_SIN_ANONIMOS=1 lack unnamed
-// files (O_TMPFILE), ZELVO_SIN_CERROJOS=1 lack locks (flock fails with
-// ENOLCK). ZELVO_LENTO_MS=N slows every rename by N milliseconds.
+// files (O_TMPFILE); ZELVO_FALLA_FLOCK=E makes every flock fail with the
+// error number E (ENOLCK: a file system without locks). ZELVO_LENTO_MS=N
+// slows every rename by N milliseconds.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -86,8 +87,9 @@ int renameat2(int da, const char* a, int db, const char* b, unsigned int flags)
 
 int flock(int fd, int operacion)
 {
-    if (Sin("ZELVO_SIN_CERROJOS")) {
-        errno = ENOLCK;
+    const char* e = getenv("ZELVO_FALLA_FLOCK");
+    if (e && atoi(e) > 0) {
+        errno = atoi(e);
         return -1;
     }
     return REAL(flock)(fd, operacion);
