@@ -145,15 +145,23 @@ public:
         const std::string salida = QDir(salidas.path()).filePath(QString::number(++otros)).toStdString();
         return {Lanzar(ZELVO_VENTANA, {cliente.Carpeta().toStdString()}, 0, extra, salida), salida};
     }
-    // Waits for it: its log's lines, and whether it ended the update.
-    static std::pair<std::vector<QString>, bool> Terminado(const std::pair<pid_t, std::string>& otro)
+    // Waits for it: its log's lines, whether it ended the update, and what
+    // it wrote to its standard error (for a failure's message).
+    struct FinDelOtro {
+        std::vector<QString> log;
+        bool terminado;
+        std::string errores;
+    };
+    static FinDelOtro Terminado(const std::pair<pid_t, std::string>& otro)
     {
         const Fin fin = Esperar(otro.first);
-        std::vector<QString> lineas;
+        FinDelOtro r{{}, fin.codigo == 0, "exit " + std::to_string(fin.codigo) + (fin.matado ? ", killed" : "") + "\n"};
         std::ifstream salida(otro.second);
         for (std::string linea; std::getline(salida, linea);)
-            lineas.push_back(QString::fromStdString(linea));
-        return {lineas, fin.codigo == 0};
+            r.log.push_back(QString::fromStdString(linea));
+        std::ifstream errores(otro.second + ".err");
+        r.errores += std::string(std::istreambuf_iterator<char>(errores), {});
+        return r;
     }
 
     // The staging folders in the client folder.
@@ -580,8 +588,8 @@ TEST_F(Actualizacion, ASecondZelvoWaitsWhileTheFirstUpdates)
     f->Actualizar();
     ASSERT_TRUE(colocando) << "the first ended before the second started";
 
-    const auto [suLog, terminado] = Terminado(primero);
-    EXPECT_TRUE(terminado);
+    const auto [suLog, terminado, errores] = Terminado(primero);
+    EXPECT_TRUE(terminado) << errores;
     const QString iniciando = QString::fromUtf8("Iniciando, se descargarán 1 actualizaciones.");
     EXPECT_EQ(suLog, (std::vector<QString>{kBuscando, iniciando, kIniciada, kFinalizada, kActualizado}));
     EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, kActualizado}));
@@ -605,10 +613,10 @@ TEST_F(Actualizacion, TwoZelvosPressedAtOnceApplyThePatchOnce)
                        Zip({{QStringLiteral("grande.bin"), grande}, {QStringLiteral("seis.txt"), "6"}}, true));
     const auto uno = OtroZelvo({"ZELVO_LENTO_MS=50"});
     const auto otro = OtroZelvo({"ZELVO_LENTO_MS=50"});
-    const auto [log1, terminado1] = Terminado(uno);
-    const auto [log2, terminado2] = Terminado(otro);
-    EXPECT_TRUE(terminado1);
-    EXPECT_TRUE(terminado2);
+    const auto [log1, terminado1, errores1] = Terminado(uno);
+    const auto [log2, terminado2, errores2] = Terminado(otro);
+    EXPECT_TRUE(terminado1) << errores1;
+    EXPECT_TRUE(terminado2) << errores2;
     const std::vector<QString> alDia{kBuscando, kActualizado};
     EXPECT_TRUE((log1 == alDia) != (log2 == alDia)) << "one of them finds the client up to date";
     for (const auto& log : {log1, log2})
@@ -653,8 +661,9 @@ TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
                            Zip({{QStringLiteral("siete.txt"), "7"}, {QStringLiteral("seis.txt"), "6b"}}));
         antes.erase("cliente/Zelvo.ini");
         antes.erase("cliente/ca-pruebas.pem");
-        const auto [log, terminado] = Terminado(OtroZelvo({"ZELVO_FALLA_FLOCK=" + std::to_string(c.error)}));
-        EXPECT_EQ(terminado, c.aplica);
+        const auto [log, terminado, errores] =
+            Terminado(OtroZelvo({"ZELVO_FALLA_FLOCK=" + std::to_string(c.error)}));
+        EXPECT_EQ(terminado, c.aplica) << errores;
         if (!c.aplica) {
             EXPECT_EQ(log, sinCerrojo);
             EXPECT_TRUE(servidor->Peticiones().isEmpty());

@@ -26,7 +26,8 @@ struct Fin {
 
 // Starts a child of the tests with the shim when it is to be killed (at its
 // matarEn-th call) or given more environment entries (the shim's switches);
-// its standard output goes to salida when given. Its pid, or 0.
+// its standard output goes to salida when given, and its standard error
+// beside it (salida + ".err"). Its pid, or 0.
 inline pid_t Lanzar(const char* programa, const std::vector<std::string>& argumentos, long matarEn,
                     const std::vector<std::string>& extra = {}, const std::string& salida = {})
 {
@@ -56,7 +57,8 @@ inline pid_t Lanzar(const char* programa, const std::vector<std::string>& argume
     envp.push_back(nullptr);
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    const std::string errores = salida.empty() ? std::string("/dev/null") : salida + ".err";
+    posix_spawn_file_actions_addopen(&acciones, 2, errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!salida.empty())
         posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
