@@ -315,6 +315,12 @@ bool KeepAndRename(const fs::path& staged, const fs::path& destination, const fs
 
 }  // namespace
 
+bool MarkedToFoldCase(int folder)
+{
+    int flags = 0;
+    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
+}
+
 CaseFolding ProbeCaseFolding(const fs::path& ownFolder)
 {
     constexpr char kMade[] = "Sonda", kOther[] = "sONDA";
@@ -322,9 +328,7 @@ CaseFolding ProbeCaseFolding(const fs::path& ownFolder)
     const int folder = ::open(ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return folding;
-    int flags = 0;
-    const bool marked = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
-    const int fd = marked ? -1 : ::openat(folder, kMade, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = MarkedToFoldCase(folder) ? -1 : ::openat(folder, kMade, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         struct stat made, other;
         if (::fstat(fd, &made) == 0 && ::fstatat(folder, kOther, &other, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -66,6 +66,8 @@ struct CaseFolding {
 
 // Probes in a folder of Zelvo's own: a file is made there and removed.
 CaseFolding ProbeCaseFolding(const std::filesystem::path& ownFolder);
+// True for a folder marked to fold case (ext4, f2fs, tmpfs).
+bool MarkedToFoldCase(int folder);
 
 class Staging {
 public:

@@ -6,12 +6,9 @@
 #include <zip.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,10 +94,6 @@ bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
         return false;
     }
     m.relative = *relative;
-    if (HasStagingName(m.relative)) {
-        error = "member with a name Zelvo keeps for itself: " + name;
-        return false;
-    }
     if (m.relative.empty() && !m.folder) {
         error = "file member without a name: " + name;
         return false;
@@ -232,13 +225,6 @@ bool CheckDestinations(const std::vector<Member>& members, const fs::path& targe
         }
     }
     return true;
-}
-
-// True for a folder marked to fold case (ext4, f2fs, tmpfs).
-bool MarkedToFoldCase(int folder)
-{
-    int flags = 0;
-    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
 }
 
 std::string Folded(std::string name)
@@ -461,7 +447,8 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
         return false;
     Destinations destinations(target, *staging);
     for (Member& m : members) {
-        // Where the disk folds case, the name as it stands there decides.
+        // Where the disk folds case, the name as it stands there decides
+        // whether it is a staging folder's.
         m.relative = destinations.Spelled(m.relative);
         if (HasStagingName(m.relative)) {
             error = "member with a name Zelvo keeps for itself: " + m.relative.string();
