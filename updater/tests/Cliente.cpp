@@ -33,6 +33,19 @@ void Imagen(const QString& ruta, int ancho, int alto, const QColor& color)
 
 Cliente::Cliente(const char* nivel)
 {
+    Llenar(nivel);
+}
+
+Cliente::Cliente(const char* nivel, const QString& dentroDe)
+    : dir(QDir(dentroDe).filePath(QStringLiteral("cliente-XXXXXX")))
+{
+    if (!dir.isValid())
+        throw std::runtime_error(("cannot make a client folder in " + dentroDe).toStdString());
+    Llenar(nivel);
+}
+
+void Cliente::Llenar(const char* nivel)
+{
     const QDir d(dir.path());
     for (const char* carpeta : {"INIT", "Graficos/Interfaces/Botones", "Wav"})
         d.mkpath(QString::fromLatin1(carpeta));

@@ -17,6 +17,9 @@ public:
     // The folder with "INIT" (level file when nivel is given), the pictures,
     // the two sounds and a fake "Lumbra.exe" that leaves a marker file.
     explicit Cliente(const char* nivel = "5\r\n");
+    // The same, made inside the folder dentroDe (a mounted disk, say)
+    // instead of the system's temporary folder.
+    Cliente(const char* nivel, const QString& dentroDe);
 
     QString Carpeta() const { return dir.path(); }
     QString Ruta(const QString& relativa) const { return dir.filePath(relativa); }
@@ -37,6 +40,7 @@ public:
 
 private:
     QTemporaryDir dir;
+    void Llenar(const char* nivel);
 };
 
 // How the archive records a member: the system that made it (a ZIP_OPSYS_
