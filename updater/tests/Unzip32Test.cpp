@@ -2,6 +2,7 @@
 #include "platform/Unzip32.h"
 
 #include "Cliente.h"
+#include "Disco.h"
 #include "muerte/Matar.h"
 
 #include <QDir>
@@ -357,47 +358,14 @@ TEST_F(Extraccion, TheProbeFindsNoFoldingOnACaseSensitiveFolder)
 // it is asked by. Skipped where such a disk cannot be mounted.
 class Plegado : public Extraccion {
 protected:
-    fs::path montaje = fs::path(raiz.path().toStdString()) / "montaje";
-    std::string dispositivo;
-    bool montado = false;
-
-    static bool Ejecutar(const std::string& orden) { return std::system((orden + " >/dev/null 2>&1").c_str()) == 0; }
+    DiscoExfat disco{raiz.path().toStdString()};
 
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting a disk image needs root";
-        if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            GTEST_SKIP() << "no /dev/fuse to mount exFAT through FUSE";
-        for (const char* programa : {"mkfs.exfat", "mount.exfat-fuse", "losetup"})
-            if (!Ejecutar(std::string("command -v ") + programa))
-                GTEST_SKIP() << programa << " is missing (Debian's exfatprogs, exfat-fuse, mount)";
-        const fs::path imagen = fs::path(raiz.path().toStdString()) / "disco.img";
-        std::ofstream(imagen).close();
-        fs::resize_file(imagen, 32 << 20);
-        ASSERT_TRUE(Ejecutar("mkfs.exfat " + imagen.string()));
-        if (std::FILE* p = ::popen(("losetup -f --show " + imagen.string() + " 2>/dev/null").c_str(), "r")) {
-            char linea[256] = {};
-            if (std::fgets(linea, sizeof linea, p))
-                dispositivo = std::string(linea, std::strcspn(linea, "\n"));
-            ::pclose(p);
-        }
-        if (dispositivo.empty())
-            GTEST_SKIP() << "no loop device for the disk image";
-        fs::create_directories(montaje);
-        montado = Ejecutar("mount.exfat-fuse " + dispositivo + " " + montaje.string());
-        if (!montado)
-            GTEST_SKIP() << "mount.exfat-fuse cannot mount " << dispositivo;
-        destino = montaje / "cliente";
+        if (!disco.Montado())
+            GTEST_SKIP() << disco.Razon();
+        destino = disco.Carpeta() / "cliente";
         Extraccion::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (montado)
-            Ejecutar("umount " + montaje.string());
-        if (!dispositivo.empty())
-            Ejecutar("losetup -d " + dispositivo);
     }
 };
 
