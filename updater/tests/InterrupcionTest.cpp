@@ -14,11 +14,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,28 +183,59 @@ protected:
     }
 };
 
-TEST_F(Interrupcion, AKillAtAnyInstantLeavesTheClientAllOldOrAllNew)
+// Each scenario is a test of its own: walking every instant of one takes long.
+class InterrupcionEnUnDisco : public Interrupcion, public ::testing::WithParamInterface<Escenario> {};
+class InterrupcionEnOtroDisco : public Interrupcion, public ::testing::WithParamInterface<Escenario> {};
+
+const Escenario kEnUnDisco[] = {
+    {"a patch that applies", false},
+    {"a patch that is rolled back", true},
+    {"rolled back without exchange", true, false, true},
+    {"rolled back without exchange or links", true, false, true, true},
+    {"without unnamed files", false, false, false, false, true},
+};
+
+const Escenario kEnOtroDisco[] = {
+    {"another disk, a patch that applies", false, true},
+    {"another disk, a patch that is rolled back", true, true},
+    {"another disk without unnamed files", false, true, false, false, true},
+};
+
+void PrintTo(const Escenario& e, std::ostream* salida)
 {
-    const Escenario escenarios[] = {
-        {"a patch that applies", false},
-        {"a patch that is rolled back", true},
-        {"rolled back without exchange", true, false, true},
-        {"rolled back without exchange or links", true, false, true, true},
-        {"without unnamed files", false, false, false, false, true},
-    };
-    for (const Escenario& e : escenarios)
-        Recorrer(e);
+    *salida << e.nombre;
 }
 
-TEST_F(Interrupcion, AFolderOnAnotherDiskIsPatchedAndRolledBackToo)
+// "a patch that applies" -> APatchThatApplies.
+std::string NombreDe(const ::testing::TestParamInfo<Escenario>& info)
+{
+    std::string nombre;
+    bool inicio = true;
+    for (const char* c = info.param.nombre; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            inicio = true;
+            continue;
+        }
+        nombre += inicio ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        inicio = false;
+    }
+    return nombre;
+}
+
+TEST_P(InterrupcionEnUnDisco, AKillAtAnyInstantLeavesTheClientAllOldOrAllNew)
+{
+    Recorrer(GetParam());
+}
+
+TEST_P(InterrupcionEnOtroDisco, AFolderOnAnotherDiskIsPatchedAndRolledBackToo)
 {
     if (!OtroDisco())
         GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << raiz.path().toStdString();
-    for (const Escenario& e : {Escenario{"another disk, a patch that applies", false, true},
-                               Escenario{"another disk, a patch that is rolled back", true, true},
-                               Escenario{"another disk without unnamed files", false, true, false, false, true}})
-        Recorrer(e);
+    Recorrer(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Escenarios, InterrupcionEnUnDisco, ::testing::ValuesIn(kEnUnDisco), NombreDe);
+INSTANTIATE_TEST_SUITE_P(Escenarios, InterrupcionEnOtroDisco, ::testing::ValuesIn(kEnOtroDisco), NombreDe);
 
 // "Mapas" links to another disk, which is away at the next start (a
 // removable disk not yet mounted): what an undo needs stays until it is back,
