@@ -354,6 +354,31 @@ TEST_F(Interrupcion, ASecondExtractionMovesNothingWhileTheFirstPlaces)
     }
 }
 
+// Stopped just before it removes its plan, an extraction has every new file
+// in place and its plan still kept; let go on, it ends as one never stopped.
+TEST_F(Interrupcion, BeforeThePlanGoesEveryNewFileIsInPlace)
+{
+    const Escenario e{"a patch that applies", false};
+    Parche(e);
+    Preparar(e);
+    ASSERT_EQ(Ejecutar({archivo.string(), cliente.string()}, e, 0).codigo, 0);
+    const auto nuevo = Estado();
+    Preparar(e);
+    const pid_t pid = LanzarExtraccion({archivo.string(), cliente.string()}, 0,
+                                       Entorno(e, {"ZELVO_PARAR_ANTES=unlink:/plan"}));
+    int estado = 0;
+    ASSERT_TRUE(pid > 0 && ::waitpid(pid, &estado, WUNTRACED) == pid && WIFSTOPPED(estado))
+        << "ended without removing its plan";
+    const fs::path preparacion = Preparacion(cliente);
+    EXPECT_TRUE(fs::exists(preparacion / "plan")) << preparacion;
+    auto aMedias = Estado();
+    std::erase_if(aMedias, [](const auto& x) { return x.first.starts_with("cliente/.descomprimiendo-"); });
+    EXPECT_EQ(aMedias, nuevo);
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(Esperar(pid).codigo, 0);
+    EXPECT_EQ(Estado(), nuevo);
+}
+
 // A download's body file has no name, also where the file system lacks
 // unnamed files; a kill in the instant it had one leaves a temporary that the
 // start removes.
