@@ -9,17 +9,22 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -486,6 +491,38 @@ TEST_F(Restos, APlanWrittenForAnotherFolderUndoesAndDeletesNothing)
     EXPECT_TRUE(RecoverInterrupted(cliente, error)) << error;
     AnotarEstado(cliente, "cliente", despues);
     EXPECT_EQ(despues, antes);
+}
+
+// A window opened while another update holds the client leaves what lies
+// there alone: it may be that update's own. One opened after clears it.
+TEST_F(Restos, AWindowOpenedWhileAnotherUpdatesLeavesThemAlone)
+{
+    const int cerrojo = ::open(cliente.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(cerrojo, 0);
+    ASSERT_EQ(::flock(cerrojo, LOCK_EX | LOCK_NB), 0);
+    std::map<std::string, std::string> antes, mientras, despues;
+    AnotarEstado(cliente, "cliente", antes);
+    const std::vector<std::string> abrir{"--abrir", cliente.string()};
+    const std::string salida = (fs::path(d.path().toStdString()) / "ventana").string();
+    const pid_t pid = Lanzar(ZELVO_VENTANA, abrir, 0, {"ZELVO_PARAR_OCUPADO=1"}, salida);
+    int estado = 0;
+    const bool parada = pid > 0 && ::waitpid(pid, &estado, WUNTRACED) == pid && WIFSTOPPED(estado);
+    EXPECT_TRUE(parada) << "never found the client's lock held";
+    AnotarEstado(cliente, "cliente", mientras);
+    EXPECT_EQ(mientras, antes);
+    if (parada) {
+        ::kill(pid, SIGCONT);
+        EXPECT_EQ(Esperar(pid).codigo, 0);
+    }
+    AnotarEstado(cliente, "cliente", despues);
+    EXPECT_EQ(despues, antes);
+    ::close(cerrojo);
+
+    EXPECT_EQ(Esperar(Lanzar(ZELVO_VENTANA, abrir, 0, {}, salida)).codigo, 0);
+    std::ostringstream a;
+    a << std::ifstream(cliente / "a.txt", std::ios::binary).rdbuf();
+    EXPECT_EQ(a.str(), "viejo");
+    EXPECT_FALSE(fs::exists(propia));
 }
 
 }  // namespace
