@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,31 +215,102 @@ Claims& Claimed()
     return claims;
 }
 
-// Puts back, newest first, every move of the plan that has happened: a
-// destination holding its staged file (its inode) was moved; what it replaced
-// is the kept copy ("antes-" + name, made where the file system cannot
-// exchange) or the exchanged file under the staged name; when neither is
-// there the file was new.
+// What a name holds: nothing (a name too long for the file system names
+// nothing either), a file of that inode, or cannot be told (any other error).
+struct Seen {
+    bool known = true;
+    bool there = false;
+    ino_t inode = 0;
+};
+
+Seen Look(const fs::path& p)
+{
+    struct stat st;
+    if (::lstat(p.c_str(), &st) == 0)
+        return {true, true, st.st_ino};
+    return {errno == ENOENT || errno == ENAMETOOLONG, false, 0};
+}
+
+enum class Step { Nothing, PutBackKept, PutBackStaged, RemoveAdded, CannotTell };
+
+// What an undo does for one file of a plan, told from what its names hold
+// now. A rename takes the staged name away, and the kept copy is made before
+// that rename, so for the files moved by a rename the names tell it all. An
+// exchange leaves a file under both names: there only the inode numbers tell,
+// and where they tell nothing (a file system that numbers its files anew)
+// nothing is done and the undo fails, so that no old copy is lost.
+Step Decide(const StagedFile& f, const Seen& staged, const Seen& kept, const Seen& destination)
+{
+    if (!staged.known || !kept.known || !destination.known)
+        return Step::CannotTell;
+    if (kept.there)
+        return staged.there ? Step::Nothing : Step::PutBackKept;
+    if (!staged.there) {
+        switch (f.way) {
+        case Way::New:
+            return destination.there ? Step::RemoveAdded : Step::Nothing;
+        case Way::Keep:
+        case Way::Exchange:
+            return Step::Nothing;  // its old file is back already
+        case Way::Unknown:
+            if (!destination.there)
+                return Step::Nothing;
+            return destination.inode == f.inode ? Step::RemoveAdded : Step::CannotTell;
+        }
+    }
+    if (f.way == Way::New || f.way == Way::Keep)
+        return Step::Nothing;  // still staged: not moved
+    if (destination.there && destination.inode == f.inode)
+        return Step::PutBackStaged;  // exchanged
+    if (staged.inode == f.inode)
+        return Step::Nothing;
+    return Step::CannotTell;
+}
+
+fs::path KeptName(const fs::path& folder, const StagedFile& f)
+{
+    return folder / ("antes-" + f.name);
+}
+
+// Carries out one step; false when it could not be done.
+bool Apply(Step step, const fs::path& staged, const fs::path& kept, const fs::path& destination)
+{
+    switch (step) {
+    case Step::Nothing:
+        return true;
+    case Step::PutBackKept:
+        return ::rename(kept.c_str(), destination.c_str()) == 0;
+    case Step::PutBackStaged:
+        return ::rename(staged.c_str(), destination.c_str()) == 0;
+    case Step::RemoveAdded:
+        return ::unlink(destination.c_str()) == 0 || errno == ENOENT;
+    case Step::CannotTell:
+        break;
+    }
+    return false;
+}
+
+// Puts back, newest first, every move of the plan that has happened, as the
+// names tell (Decide); folders the plan made go when they are empty again.
+// False when a file could not be put back or told: whatever it and the
+// staging folders hold must then stay.
 bool Undo(const Plan& plan, const fs::path& target, const std::vector<fs::path>& folders, std::string& error)
 {
     bool good = true;
     for (auto f = plan.files.rbegin(); f != plan.files.rend(); ++f) {
+        const fs::path& folder = folders[std::size_t(f->root)];
         const fs::path destination = target / f->relative;
-        struct stat st;
-        if (::lstat(destination.c_str(), &st) != 0 || st.st_ino != f->inode)
-            continue;
-        const fs::path folder = folders[std::size_t(f->root)];
-        const fs::path kept = folder / ("antes-" + f->name);
-        const fs::path exchanged = folder / f->name;
-        int result;
-        if (Exists(kept))
-            result = ::rename(kept.c_str(), destination.c_str());
-        else if (Exists(exchanged))
-            result = ::rename(exchanged.c_str(), destination.c_str());
-        else
-            result = ::unlink(destination.c_str());
-        if (result != 0 && good) {
-            error = Reason("cannot put back", destination);
+        const fs::path staged = folder / f->name;
+        const fs::path kept = KeptName(folder, *f);
+        const Step step = Decide(*f, Look(staged), Look(kept), Look(destination));
+        if (step == Step::CannotTell) {
+            errno = 0;
+            if (good)
+                error = "cannot tell whether " + destination.string() + " was replaced";
+            good = false;
+        } else if (!Apply(step, staged, kept, destination)) {
+            if (good)
+                error = Reason("cannot put back", destination);
             good = false;
         }
     }
@@ -294,23 +366,53 @@ void RemoveIfUnrecorded(const fs::path& folder)
     ::rmdir(folder.c_str());
 }
 
-// Where the file system lacks an exchange: the old file is kept by a link (a
-// copy where links are not allowed), then the staged file is renamed over it.
-bool KeepAndRename(const fs::path& staged, const fs::path& destination, const fs::path& kept, std::string& error)
+// Errors with which a rename is turned down before anything changes. Any
+// other (an input/output error, a network file system's time-out) may come
+// after the rename was done.
+bool TurnedDown(int error)
 {
-    if (Exists(destination) && ::link(destination.c_str(), kept.c_str()) != 0) {
-        std::error_code ec;
-        fs::copy(destination, kept, fs::copy_options::copy_symlinks, ec);
-        if (ec) {
-            error = "cannot keep " + destination.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    if (::rename(staged.c_str(), destination.c_str()) != 0) {
-        error = Reason("cannot write", destination);
+    switch (error) {
+    case EACCES: case EBUSY: case EDQUOT: case EEXIST: case EINVAL: case EISDIR: case ELOOP: case EMLINK:
+    case ENAMETOOLONG: case ENOENT: case ENOSPC: case ENOTDIR: case ENOTEMPTY: case EPERM: case EROFS:
+    case EXDEV: case ENOSYS: case EOPNOTSUPP:
+        return true;
+    default:
         return false;
     }
-    return true;
+}
+
+// Whether the file system of a folder exchanges two names in one call,
+// tried on two files of its own. Where that cannot be told, it does not: the
+// old file is then kept by a link or a copy, which an undo can tell by name.
+bool ExchangeWorks(const fs::path& folder)
+{
+    const fs::path a = folder / "Sonda-1", b = folder / "Sonda-2";
+    const int fa = ::open(a.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fb = fa < 0 ? -1 : ::open(b.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool works =
+        fb >= 0 && ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    if (fb >= 0) {
+        ::close(fb);
+        ::unlink(b.c_str());
+    }
+    if (fa >= 0) {
+        ::close(fa);
+        ::unlink(a.c_str());
+    }
+    return works;
+}
+
+// Keeps the old file under the kept name, by a link (a copy where links are
+// not allowed). Nothing is renamed over a file that is not kept.
+bool KeepOld(const fs::path& destination, const fs::path& kept, std::string& error)
+{
+    if (::link(destination.c_str(), kept.c_str()) == 0)
+        return true;
+    std::error_code ec;
+    fs::copy(destination, kept, fs::copy_options::copy_symlinks, ec);
+    if (ec)
+        error = "cannot keep " + destination.string() + ": " + ec.message();
+    return !ec;
 }
 
 }  // namespace
@@ -324,16 +426,25 @@ bool MarkedToFoldCase(int folder)
 CaseFolding ProbeCaseFolding(const fs::path& ownFolder)
 {
     constexpr char kMade[] = "Sonda", kOther[] = "sONDA";
-    CaseFolding folding;
+    // What cannot be told is taken to fold, and to number by name: then no
+    // spelling of one of Zelvo's own names passes for another name.
+    constexpr CaseFolding kUntold{true, true};
     const int folder = ::open(ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
-        return folding;
-    const int fd = MarkedToFoldCase(folder) ? -1 : ::openat(folder, kMade, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return kUntold;
+    if (MarkedToFoldCase(folder)) {
+        ::close(folder);
+        return CaseFolding();  // each folder's own mark tells
+    }
+    CaseFolding folding = kUntold;
+    const int fd = ::openat(folder, kMade, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         struct stat made, other;
-        if (::fstat(fd, &made) == 0 && ::fstatat(folder, kOther, &other, AT_SYMLINK_NOFOLLOW) == 0) {
-            folding.folds = true;
-            folding.byName = other.st_ino != made.st_ino;
+        if (::fstat(fd, &made) == 0) {
+            if (::fstatat(folder, kOther, &other, AT_SYMLINK_NOFOLLOW) == 0)
+                folding.byName = other.st_ino != made.st_ino;
+            else if (errno == ENOENT)
+                folding = CaseFolding();
         }
         ::close(fd);
         ::unlinkat(folder, kMade, 0);
@@ -399,7 +510,7 @@ CaseFolding Staging::CaseOf(const fs::path& folder)
     int root = 0;
     std::string error;
     if (!RootFor(folder / "-", root, error))
-        return CaseFolding();
+        return CaseFolding{true, true};  // cannot be told: taken to fold
     std::optional<CaseFolding>& folding = foldings[std::size_t(root)];
     if (!folding)
         folding = ProbeCaseFolding(Folder(root));
@@ -467,9 +578,26 @@ bool Staging::RootFor(const fs::path& relative, int& root, std::string& error)
     return true;
 }
 
-bool Staging::Place(const std::vector<fs::path>& newFolders, const std::vector<StagedFile>& files,
-                    std::string& error)
+bool Staging::Place(const std::vector<fs::path>& newFolders, std::vector<StagedFile> files, std::string& error)
 {
+    // How each file goes in is decided, and planned, before the first move.
+    std::vector<std::optional<bool>> exchanges(folders.size());
+    for (StagedFile& f : files) {
+        const fs::path destination = target / f.relative;
+        const Seen there = Look(destination);
+        if (!there.known) {
+            error = Reason("cannot read", destination);
+            return false;
+        }
+        if (!there.there) {
+            f.way = Way::New;
+            continue;
+        }
+        std::optional<bool>& exchange = exchanges[std::size_t(f.root)];
+        if (!exchange)
+            exchange = ExchangeWorks(folders[std::size_t(f.root)]);
+        f.way = *exchange ? Way::Exchange : Way::Keep;
+    }
     const Plan plan{identities, newFolders, files};
     const fs::path planFile = folders[0] / kPlanFile;
     if (!WriteRecord(planFile, PlanText(plan), error))
@@ -483,39 +611,70 @@ bool Staging::Place(const std::vector<fs::path>& newFolders, const std::vector<S
             break;
         }
     }
-    std::vector<bool> canExchange(folders.size(), true);
+    // The moves done, remembered: a rollback puts back just these, without
+    // asking the file system again which file is which (a FUSE disk may
+    // number its files anew at any moment).
+    std::vector<std::pair<std::size_t, Step>> done;
+    bool unsure = false;  // a move failed in a way that does not tell whether it was done
+    std::vector<bool> exchange(folders.size(), true);
     for (std::size_t i = 0; good && i < files.size(); ++i) {
         const StagedFile& f = files[i];
-        const fs::path staged = folders[std::size_t(f.root)] / f.name;
+        const fs::path& folder = folders[std::size_t(f.root)];
+        const fs::path staged = folder / f.name;
         const fs::path destination = target / f.relative;
-        if (canExchange[std::size_t(f.root)]) {
+        const Step undo = f.way == Way::New ? Step::RemoveAdded : Step::PutBackKept;
+        if (f.way == Way::Exchange && exchange[std::size_t(f.root)]) {
             // One call replaces the file and keeps the old one.
-            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0)
-                continue;
-            if (errno == ENOENT) {
-                if (::rename(staged.c_str(), destination.c_str()) != 0) {
-                    error = Reason("cannot write", destination);
-                    good = false;
-                }
+            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
+                done.emplace_back(i, Step::PutBackStaged);
                 continue;
             }
             if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                unsure = !TurnedDown(errno);
                 error = Reason("cannot write", destination);
                 good = false;
-                continue;
+                break;
             }
-            canExchange[std::size_t(f.root)] = false;
+            exchange[std::size_t(f.root)] = false;  // kept and renamed over from here on
         }
-        good = KeepAndRename(staged, destination, folders[std::size_t(f.root)] / ("antes-" + f.name), error);
+        if (f.way != Way::New && !KeepOld(destination, KeptName(folder, f), error)) {
+            good = false;
+            break;
+        }
+        if (::rename(staged.c_str(), destination.c_str()) == 0) {
+            done.emplace_back(i, undo);
+            continue;
+        }
+        error = Reason("cannot write", destination);
+        good = false;
+        // A rename that failed but took the staged name away was done.
+        const Seen left = Look(staged);
+        if (!left.known)
+            unsure = true;
+        else if (!left.there)
+            done.emplace_back(i, undo);
     }
     if (good) {
         if (::unlink(planFile.c_str()) == 0)
             return true;
         error = Reason("cannot complete", planFile);
     }
-    std::string undoError;
-    if (Undo(plan, target, folders, undoError))
+    bool back = true;
+    for (auto d = done.rbegin(); d != done.rend(); ++d) {
+        const StagedFile& f = files[d->first];
+        const fs::path& folder = folders[std::size_t(f.root)];
+        back = Apply(d->second, folder / f.name, KeptName(folder, f), target / f.relative) && back;
+    }
+    for (auto d = newFolders.rbegin(); d != newFolders.rend(); ++d)
+        ::rmdir((target / *d).c_str());
+    if (back && !unsure) {
         ::unlink(planFile.c_str());
+        return false;
+    }
+    // What could not be put back, or told, stays with its old copies and the
+    // plan: a start sets it right, or it is set right by hand.
+    kept = true;
+    error += back ? "; cannot tell whether it was moved" : "; cannot put back every file it replaced";
     return false;
 }
 
@@ -523,6 +682,8 @@ bool Staging::Remove()
 {
     if (removed)
         return true;
+    if (kept)
+        return false;
     const fs::path planFile = folders[0] / kPlanFile;
     if (Exists(planFile)) {
         const std::optional<std::string> text = ReadFile(planFile);
@@ -588,15 +749,94 @@ void OldFiles::Wait()
     removals.clear();
 }
 
+namespace {
+
+// The folder of this user's own locks on this machine: the runtime folder,
+// or, where none is set, one made for Zelvo in /tmp. Only a folder that is
+// this user's alone will do.
+std::optional<fs::path> LockFolderOfUser(int& error)
+{
+    const uid_t self = ::geteuid();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    fs::path folder;
+    if (runtime && *runtime == '/') {
+        folder = runtime;
+    } else {
+        folder = "/tmp/zelvo-" + std::to_string(self);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = errno;
+            return std::nullopt;
+        }
+    }
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != self || (st.st_mode & 077) != 0) {
+        error = EACCES;
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// Where the client's disk has no locks, one of this user's own on a disk
+// that has: a file named after the client folder's real path, its letters
+// A to Z folded (a folding disk finds one folder by every spelling). The
+// kernel lets it go when its holder dies, as it does the folder's own.
+int UserLock(const fs::path& target, int& error)
+{
+    const std::optional<fs::path> folder = LockFolderOfUser(error);
+    if (!folder)
+        return -1;
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real) {
+        error = errno;
+        return -1;
+    }
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char* c = real; *c; ++c) {
+        hash ^= std::uint8_t(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+        hash *= 1099511628211ull;
+    }
+    std::free(real);
+    char name[40];
+    std::snprintf(name, sizeof name, "zelvo-%016llx.lock", static_cast<unsigned long long>(hash));
+    const int fd = ::open((*folder / name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    else
+        error = errno;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
 ClientLock::ClientLock(const fs::path& target)
 {
     fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    held = fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) == 0 || NoLocks(errno));
-    if (!held) {
+    if (fd < 0) {
         error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return;
+    }
+    error = errno;
+    ::close(fd);
+    fd = -1;
+    if (NoLocks(error)) {
+        fd = UserLock(target, error);
+        held = fd >= 0;
     }
 }
 

@@ -64,7 +64,9 @@ struct CaseFolding {
                           // an inode number does not tell one folder from another
 };
 
-// Probes in a folder of Zelvo's own: a file is made there and removed.
+// Probes in a folder of Zelvo's own: a file is made there and removed. Where
+// that cannot be done or told, the file system is taken to fold (and to
+// number by name).
 CaseFolding ProbeCaseFolding(const std::filesystem::path& ownFolder);
 // True for a folder marked to fold case (ext4, f2fs, tmpfs).
 bool MarkedToFoldCase(int folder);
@@ -84,15 +86,17 @@ public:
     bool RootFor(const std::filesystem::path& relative, int& root, std::string& error);
     const std::filesystem::path& Folder(int root) const { return folders[std::size_t(root)]; }
     // How the file system of target / folder (that of its deepest existing
-    // folder) takes case, probed once in its staging folder; nothing is known
-    // to fold where that staging folder cannot be made.
+    // folder) takes case, probed once in its staging folder; taken to fold
+    // where that staging folder cannot be made.
     CaseFolding CaseOf(const std::filesystem::path& folder);
 
     // Writes the plan and makes the folders (in order), then moves the
     // files, each to a destination of its own (a second move to one file
     // could not be told apart from the first by the undo). On a failure
-    // everything is put back and the error says why.
-    bool Place(const std::vector<std::filesystem::path>& newFolders, const std::vector<StagedFile>& files,
+    // what it moved is put back and the error says why; where something
+    // could not be put back, or a failed move may have been done, the
+    // staging folders stay whole, with the plan, for a start to set right.
+    bool Place(const std::vector<std::filesystem::path>& newFolders, std::vector<StagedFile> files,
                std::string& error);
 
     // Removes the staging folders: what was staged, or after a placement the
@@ -115,6 +119,7 @@ private:
     int lock = -1;
     std::optional<FolderId> claim;  // by this process (see Claims in the source)
     bool removed = false;
+    bool kept = false;  // a failed placement left what it could not put back
 };
 
 // The files that completed placements replaced, removed on a thread of their
@@ -134,7 +139,9 @@ private:
 // clean-up through its downloads and extractions to its recorded level.
 // Taken without waiting; a killed holder's lock goes with it. Where the
 // client's file system offers no locks at all (flock fails with ENOLCK,
-// EOPNOTSUPP or ENOSYS), it counts as held: the update goes on without one.
+// EOPNOTSUPP or ENOSYS), a lock of the user's own stands in for it: a file
+// named after the client folder in the runtime folder ($XDG_RUNTIME_DIR, or
+// /tmp/zelvo-UID), which holds among the Zelvos of one user on one machine.
 class ClientLock {
 public:
     explicit ClientLock(const std::filesystem::path& target);

@@ -9,7 +9,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kIdentityHeader[] = "zelvo-carpeta 1 ";
-constexpr char kPlanHeader[] = "zelvo-plan 2\n";
+constexpr char kPlanHeader[] = "zelvo-plan 3\n";
+// Written by an earlier build: no way of moving on its files.
+constexpr char kEarlierPlanHeader[] = "zelvo-plan 2\n";
 
 static_assert(std::numeric_limits<ino_t>::max() <= std::numeric_limits<unsigned long long>::max());
 
@@ -59,6 +61,18 @@ public:
         }
         return at > start && Literal(" ");
     }
+    // A way of moving and a blank.
+    bool WayOf(Way& way)
+    {
+        if (at >= text.size())
+            return false;
+        const char c = text[at];
+        if (c != char(Way::New) && c != char(Way::Keep) && c != char(Way::Exchange))
+            return false;
+        ++at;
+        way = Way(c);
+        return Literal(" ");
+    }
     // The rest of a line, without its end.
     bool Line(std::string& line)
     {
@@ -97,7 +111,7 @@ std::string PlanText(const Plan& plan)
         text += '\n';
     }
     for (const StagedFile& f : plan.files) {
-        text += "F " + std::to_string(f.root) + ' ' + std::to_string(f.inode) + ' ';
+        text += "F " + std::to_string(f.root) + ' ' + std::to_string(f.inode) + ' ' + char(f.way) + ' ';
         PutPath(text, f.name);
         text += ' ';
         PutPath(text, f.relative);
@@ -110,7 +124,8 @@ std::optional<Plan> ParsePlan(std::string text)
 {
     Reader r(std::move(text));
     Plan plan;
-    if (!r.Literal(kPlanHeader))
+    const bool earlier = r.Literal(kEarlierPlanHeader);
+    if (!earlier && !r.Literal(kPlanHeader))
         return std::nullopt;
     for (std::string identity; r.Literal("C ");) {
         if (!r.Line(identity) || identity.empty())
@@ -129,7 +144,7 @@ std::optional<Plan> ParsePlan(std::string text)
             unsigned long long root = 0, inode = 0;
             fs::path name;
             if (!r.Number(root) || root >= roots || !r.Number(inode) || inode > std::numeric_limits<ino_t>::max()
-                || !r.Path(name) || !r.Literal(" ") || !r.Path(f.relative) || !r.Literal("\n")
+                || !(earlier || r.WayOf(f.way)) || !r.Path(name) || !r.Literal(" ") || !r.Path(f.relative) || !r.Literal("\n")
                 || name.has_parent_path())
                 return std::nullopt;
             f.root = int(root);

@@ -12,12 +12,24 @@
 #include <string>
 #include <vector>
 
+// How a file goes into place, decided before the first move so that an undo
+// can tell from the names alone which moves happened: a rename takes the
+// staged name away, and a kept copy ("antes-" + name) is made before the
+// rename over the file it keeps.
+enum class Way : char {
+    New = 'N',       // nothing was there: renamed in
+    Keep = 'K',      // the old file is kept (linked or copied), then renamed over
+    Exchange = 'X',  // exchanged with the old file in one call (or kept, where that fails)
+    Unknown = '?',   // a plan of an earlier build, which did not record it
+};
+
 // A file to move: staged as Folder(root) / name, bound for target / relative.
 struct StagedFile {
     int root = 0;
     std::string name;
     ino_t inode = 0;
     std::filesystem::path relative;
+    Way way = Way::Unknown;
 
     bool operator==(const StagedFile&) const = default;
 };

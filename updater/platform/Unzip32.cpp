@@ -67,16 +67,6 @@ std::optional<fs::path> MemberPath(std::string name)
 
 namespace {
 
-// A staging folder's name, anywhere in the path: what a patch put there
-// would be taken for a leftover of a killed run and removed.
-bool HasStagingName(const fs::path& relative)
-{
-    for (const fs::path& step : relative)
-        if (IsStagingName(step.string()))
-            return true;
-    return false;
-}
-
 bool CheckMember(zip_t* z, zip_uint64_t i, Member& m, std::string& error)
 {
     zip_stat_t st;
@@ -265,11 +255,26 @@ public:
         for (const fs::path& step : relative) {
             Listing& folder = ListingOf(spelled);
             std::string name = step.string();
-            if (folder.folds)
+            if (folder.folds && !folder.spellings.count(name))
                 name = folder.names.try_emplace(Folded(name), name).first->second;
             spelled /= name;
         }
         return spelled;
+    }
+
+    // A staging folder's name at any step, compared without regard to case
+    // (A to Z) where the folder it lies in folds case: there it is the name
+    // it reaches.
+    bool TakesStagingName(const fs::path& relative)
+    {
+        fs::path folder;
+        for (const fs::path& step : relative) {
+            const std::string name = step.string();
+            if (IsStagingName(ListingOf(folder).folds ? Folded(name) : name))
+                return true;
+            folder /= step;
+        }
+        return false;
     }
 
     Place Locate(const fs::path& relative)
@@ -283,10 +288,12 @@ public:
     }
 
 private:
-    // A folder's names by their folded spelling, where it folds case.
+    // A folder's names by their folded spelling, where it folds case, and
+    // as they are spelt there (a name the folder holds as written is kept).
     struct Listing {
         bool folds = false;
         std::map<std::string, std::string> names;
+        std::set<std::string> spellings;
     };
 
     Listing& ListingOf(const fs::path& folder)
@@ -304,6 +311,7 @@ private:
             for (fs::directory_iterator i(path, ec), end; !ec && i != end; i.increment(ec)) {
                 const std::string name = i->path().filename().string();
                 listing->second.names.try_emplace(Folded(name), name);
+                listing->second.spellings.insert(name);
             }
         return listing->second;
     }
@@ -447,10 +455,11 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
         return false;
     Destinations destinations(target, *staging);
     for (Member& m : members) {
-        // Where the disk folds case, the name as it stands there decides
-        // whether it is a staging folder's.
+        // A staging folder's name, anywhere in the path, would be taken for
+        // a leftover of a killed run and removed. Where the disk folds case,
+        // the name as it stands there decides, in any case.
         m.relative = destinations.Spelled(m.relative);
-        if (HasStagingName(m.relative)) {
+        if (destinations.TakesStagingName(m.relative)) {
             error = "member with a name Zelvo keeps for itself: " + m.relative.string();
             return false;
         }

@@ -629,21 +629,24 @@ TEST_F(Actualizacion, TwoZelvosPressedAtOnceApplyThePatchOnce)
     EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
 }
 
-// Where the client's file system offers no locks at all, a killed run's
-// leftover is still set right at the start, and the update applies and
-// records its level. A lock that fails otherwise stops the update before
-// anything is fetched or touched.
+// Where the client's file system offers no locks at all, the user's own lock
+// stands in: a killed run's leftover is still set right at the start, and
+// the update applies and records its level. A lock that fails otherwise, or
+// no lock in the runtime folder either, stops the update before anything is
+// fetched or touched.
 TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
 {
     const std::vector<QString> sinCerrojo{kBuscando, kErrorAplicar};
     struct Caso {
         const char* nombre;
         int error;
+        bool soloCliente;  // the runtime folder locks for real
         bool aplica;
     } casos[] = {
-        {"no locks at all", ENOLCK, true},
-        {"locks not supported", EOPNOTSUPP, true},
-        {"a lock that fails otherwise", EBADF, false},
+        {"no locks at all", ENOLCK, true, true},
+        {"locks not supported", EOPNOTSUPP, true, true},
+        {"a lock that fails otherwise", EBADF, true, false},
+        {"no locks in the runtime folder either", ENOLCK, false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -661,8 +664,10 @@ TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
                            Zip({{QStringLiteral("siete.txt"), "7"}, {QStringLiteral("seis.txt"), "6b"}}));
         antes.erase("cliente/Zelvo.ini");
         antes.erase("cliente/ca-pruebas.pem");
-        const auto [log, terminado, errores] =
-            Terminado(OtroZelvo({"ZELVO_FALLA_FLOCK=" + std::to_string(c.error)}));
+        std::vector<std::string> sinCerrojos{"ZELVO_FALLA_FLOCK=" + std::to_string(c.error)};
+        if (c.soloCliente)
+            sinCerrojos.push_back("ZELVO_FALLA_FLOCK_EN=" + cliente.Carpeta().toStdString());
+        const auto [log, terminado, errores] = Terminado(OtroZelvo(sinCerrojos));
         EXPECT_EQ(terminado, c.aplica) << errores;
         if (!c.aplica) {
             EXPECT_EQ(log, sinCerrojo);

@@ -16,11 +16,12 @@ TEST(Registros, APlanReadsBackWithTheLargestInodeNumbers)
 {
     const std::string identidad = std::to_string(kMayor) + " 1765950000.123456789 " + std::to_string(kMayor - 1);
     const Plan casos[] = {
-        {{identidad}, {}, {{0, "0", kMayor, "a.txt"}}},
+        {{identidad}, {}, {{0, "0", kMayor, "a.txt", Way::Keep}}},
         {{identidad, "10000000000000000000 - 9999999999999999999"},
          {"Nueva", "Nueva/Mas"},
-         {{1, "3", 10000000000000000000u, "Mapas/m1.map"}, {0, "17", 1, "Nueva/Mas/c d.txt"}}},
-        {{"1 - 1"}, {}, {{0, "0", 0, std::string("raro\n 7 ") + char(0xE9)}}},
+         {{1, "3", 10000000000000000000u, "Mapas/m1.map", Way::Exchange},
+          {0, "17", 1, "Nueva/Mas/c d.txt", Way::New}}},
+        {{"1 - 1"}, {}, {{0, "0", 0, std::string("raro\n 7 ") + char(0xE9), Way::New}}},
     };
     for (const Plan& plan : casos) {
         const std::string texto = PlanText(plan);
@@ -41,6 +42,20 @@ TEST(Registros, ANumberBeyondTheLargestIsNoPlan)
         SCOPED_TRACE(linea);
         EXPECT_FALSE(ParsePlan(cabecera + linea).has_value());
     }
+}
+
+// A plan left by an earlier build names no way of moving: it still reads,
+// and its files' ways are not known. A plan of this build must name one.
+TEST(Registros, APlanOfAnEarlierBuildReadsWithoutWays)
+{
+    const std::optional<Plan> anterior = ParsePlan("zelvo-plan 2\nC 1 - 1\nD 5 Nueva\nF 0 42 1 3 5 a.txt\n");
+    ASSERT_TRUE(anterior.has_value());
+    EXPECT_EQ(*anterior, (Plan{{"1 - 1"}, {"Nueva"}, {{0, "3", 42, "a.txt", Way::Unknown}}}));
+    for (const char* linea : {"F 0 42 1 3 5 a.txt\n", "F 0 42 ? 1 3 5 a.txt\n", "F 0 42 Z 1 3 5 a.txt\n"}) {
+        SCOPED_TRACE(linea);
+        EXPECT_FALSE(ParsePlan(std::string("zelvo-plan 3\nC 1 - 1\n") + linea).has_value());
+    }
+    EXPECT_TRUE(ParsePlan("zelvo-plan 3\nC 1 - 1\nF 0 42 K 1 3 5 a.txt\n").has_value());
 }
 
 TEST(Registros, TheOtherStagingFoldersReadBack)

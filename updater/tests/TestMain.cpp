@@ -1,6 +1,8 @@
 // Runs the tests inside one headless application. HOME points at a private
 // folder whose ALSA configuration plays to a null device, so that sounds do
-// play on machines without a sound card.
+// play on machines without a sound card. The runtime folder (where a Zelvo on
+// a disk without locks keeps its lock) is private too, and shared with the
+// Zelvos the tests start.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     asoundrc.close();
     qputenv("HOME", hogar.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", hogar.path().toLocal8Bit());
+    QTemporaryDir ejecucion;  // made for this user alone, as a runtime folder must be
+    qputenv("XDG_RUNTIME_DIR", ejecucion.path().toLocal8Bit());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
