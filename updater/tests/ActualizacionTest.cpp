@@ -1,5 +1,6 @@
 // The whole update against a real HTTPS server (nginx on loopback).
 #include "Cliente.h"
+#include "Disco.h"
 #include "Servidor.h"
 #include "Ventana.h"
 #include "muerte/Matar.h"
@@ -70,6 +71,10 @@ QString Peticion(const QString& ruta)
 
 class Actualizacion : public ::testing::Test {
 public:
+    Actualizacion() = default;
+    // A client folder made inside dentroDe (a mounted disk's, say).
+    explicit Actualizacion(const QString& dentroDe) : cliente("5\r\n", dentroDe) {}
+
     Cliente cliente;
     std::unique_ptr<Servidor> servidor;
     std::unique_ptr<Formulario> f;
@@ -691,6 +696,60 @@ TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
     }
 }
 
+// On a disk without locks, a first Zelvo is stopped after the last move of
+// its patch (twenty files replaced, five added), before its plan goes. A
+// second one, started and pressed meanwhile, changes nothing of it: its start
+// leaves the update alone, and its own update waits. Let go on, the first
+// ends with every file of its patch new, and the second then finds the
+// client up to date.
+TEST_F(Actualizacion, WithoutLocksASecondZelvoLeavesTheFirstsUpdateAlone)
+{
+    Servir(QStringLiteral("6"));
+    std::vector<std::pair<QString, QByteArray>> miembros;
+    QDir(cliente.Carpeta()).mkpath(QStringLiteral("R"));
+    for (int i = 0; i < 20; ++i) {
+        const QString nombre = QStringLiteral("R/f%1").arg(i, 3, 10, QLatin1Char('0'));
+        cliente.Escribir(nombre, "viejo");
+        miembros.emplace_back(nombre, "nuevo " + nombre.toLatin1());
+    }
+    for (int i = 0; i < 5; ++i)
+        miembros.emplace_back(QStringLiteral("N/n%1").arg(i), QByteArray::number(i));
+    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros));
+    auto sinCerrojos = [&](const std::string& mas) {
+        return std::vector<std::string>{"ZELVO_FALLA_FLOCK=" + std::to_string(ENOLCK),
+                                        "ZELVO_FALLA_FLOCK_EN=" + cliente.Carpeta().toStdString(), mas};
+    };
+    const auto primero = OtroZelvo(sinCerrojos("ZELVO_PARAR_ANTES=unlink:/plan"));
+    const bool colocado = Parado(primero.first);
+    std::map<std::string, std::string> aMedias, mientras;
+    AnotarEstado(cliente.Carpeta().toStdString(), "cliente", aMedias);
+    // Stopped where it finds the client taken: at its start, then at its update.
+    const auto segundo = colocado ? OtroZelvo(sinCerrojos("ZELVO_PARAR_OCUPADO=2")) : std::make_pair(pid_t(0), std::string());
+    const bool esperando = colocado && Parado(segundo.first);
+    AnotarEstado(cliente.Carpeta().toStdString(), "cliente", mientras);
+    if (colocado)
+        ::kill(primero.first, SIGCONT);
+    if (esperando)
+        ::kill(segundo.first, SIGCONT);
+    const auto [log1, terminado1, errores1] = Terminado(primero);
+    ASSERT_TRUE(colocado) << "the first never placed its patch: " << errores1;
+    const auto [log2, terminado2, errores2] = Terminado(segundo);
+    EXPECT_TRUE(esperando) << "the second never waited for the first: " << errores2;
+    EXPECT_EQ(mientras, aMedias);
+
+    EXPECT_TRUE(terminado1) << errores1;
+    ASSERT_FALSE(log1.empty());
+    EXPECT_EQ(log1.back(), kActualizado);
+    EXPECT_TRUE(terminado2) << errores2;
+    EXPECT_EQ(log2, (std::vector<QString>{kBuscando, kActualizado}));
+    for (const auto& [nombre, datos] : miembros)
+        EXPECT_EQ(cliente.Leer(nombre), datos) << nombre.toStdString();
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Preparacion().isEmpty());
+    EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+}
+
 // Whatever stands where the archive is saved, left there by anyone, is
 // replaced by the archive and never written through: the file a link names,
 // or a file with another name, keeps its bytes (a dangling link's target
@@ -1037,6 +1096,93 @@ TEST_F(Actualizacion, StopsBeforeDownloadingWhenTheLevelCannotBeKnown)
             EXPECT_FALSE(p.contains(QStringLiteral("Parche6"))) << p.toStdString();
         EXPECT_FALSE(cliente.Existe(QStringLiteral("seis.txt")));
     }
+}
+
+// The exFAT disk is made first, so that the client can be made on it.
+struct ConDisco {
+    QTemporaryDir raiz;
+    DiscoExfat disco{raiz.path().toStdString()};
+
+    QString Donde() const
+    {
+        return disco.Montado() ? QString::fromStdString(disco.Carpeta().string()) : raiz.path();
+    }
+};
+
+// A client on an exFAT disk through FUSE, which folds case and numbers its
+// files anew whenever the kernel drops its caches.
+class ActualizacionEnExfat : private ConDisco, public Actualizacion {
+public:
+    ActualizacionEnExfat() : Actualizacion(Donde()) {}
+
+protected:
+    void SetUp() override
+    {
+        if (!disco.Montado())
+            GTEST_SKIP() << disco.Razon();
+    }
+};
+
+// A patch replaces twenty files, then has a member whose move fails. Just
+// before that move the kernel drops its caches, so that the disk numbers
+// every file anew. The update ends in the red line, and every file is old
+// again: the rollback puts back what the run moved, and no old file is lost.
+TEST_F(ActualizacionEnExfat, AFailingPatchIsRolledBackThoughTheDiskNumbersItsFilesAnew)
+{
+    Servir(QStringLiteral("6"));
+    std::vector<std::pair<QString, QByteArray>> miembros;
+    QDir(cliente.Carpeta()).mkpath(QStringLiteral("R"));
+    for (int i = 0; i < 20; ++i) {
+        const QString nombre = QStringLiteral("R/f%1").arg(i, 3, 10, QLatin1Char('0'));
+        cliente.Escribir(nombre, "viejo " + nombre.toLatin1());
+        miembros.emplace_back(nombre, "nuevo");
+    }
+    miembros.emplace_back(QString(300, QLatin1Char('x')), "largo");  // too long a name for the disk
+    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros));
+    std::map<std::string, std::string> antes, despues;
+    AnotarEstado(cliente.Carpeta().toStdString(), "cliente", antes);
+
+    const auto zelvo = OtroZelvo({"ZELVO_PARAR_ANTES=rename:xxxxxxxxxx"});
+    const bool parado = Parado(zelvo.first);
+    const bool movidos = parado && cliente.Leer(QStringLiteral("R/f019")) == "nuevo";
+    std::string razon;
+    const bool vaciadas = parado && VaciarCaches(razon);
+    if (parado)
+        ::kill(zelvo.first, SIGCONT);
+    const auto [log, terminado, errores] = Terminado(zelvo);
+    ASSERT_TRUE(parado) << "it never came to the failing move: " << errores;
+    EXPECT_TRUE(movidos) << "the twenty files were not in place when it stopped";
+    if (!vaciadas)
+        GTEST_SKIP() << "the kernel's caches cannot be dropped: " << razon;
+
+    EXPECT_FALSE(terminado) << errores;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), kErrorAplicar);
+    AnotarEstado(cliente.Carpeta().toStdString(), "cliente", despues);
+    EXPECT_EQ(despues, antes);
+}
+
+// Where the disk's case probe cannot be made, the disk is taken to fold: a
+// member spelt INIT/UPDATE.INI reaches the level file and is not written, so
+// an update that stops after that patch leaves the old level, and the next
+// one fetches the patch again.
+TEST_F(ActualizacionEnExfat, WhereTheProbeCannotTellNoMemberWritesTheLevelFile)
+{
+    Servir(QStringLiteral("7"));  // no patch 7: the update stops after patch 6
+    servidor->Publicar(QStringLiteral("Parche6.zip"),
+                       Zip({{QStringLiteral("INIT/UPDATE.INI"), "9\r\n"}, {QStringLiteral("otro.txt"), "o"}}));
+    const auto [log, terminado, errores] =
+        Terminado(OtroZelvo({"ZELVO_FALLA_EN=open:Sonda:" + std::to_string(EIO)}));
+    EXPECT_FALSE(terminado) << errores;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), kErrorConexion);
+    EXPECT_EQ(cliente.Leer(QStringLiteral("otro.txt")), "o");
+    // As the folder lists it: the disk may still give the old bytes for
+    // another spelling of a file replaced through one.
+    EXPECT_EQ(RestosEnInit().join(QLatin1Char(' ')).toStdString(), "");
+    EXPECT_TRUE(QDir(cliente.Ruta(QStringLiteral("INIT"))).entryList(QDir::Files).contains(QStringLiteral("Update.ini")));
+    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "5\r\n");
+    EXPECT_TRUE(Preparacion().isEmpty());
 }
 
 }  // namespace

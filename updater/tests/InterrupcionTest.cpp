@@ -366,9 +366,7 @@ TEST_F(Interrupcion, BeforeThePlanGoesEveryNewFileIsInPlace)
     Preparar(e);
     const pid_t pid = LanzarExtraccion({archivo.string(), cliente.string()}, 0,
                                        Entorno(e, {"ZELVO_PARAR_ANTES=unlink:/plan"}));
-    int estado = 0;
-    ASSERT_TRUE(pid > 0 && ::waitpid(pid, &estado, WUNTRACED) == pid && WIFSTOPPED(estado))
-        << "ended without removing its plan";
+    ASSERT_TRUE(Parado(pid)) << "ended without removing its plan";
     const fs::path preparacion = Preparacion(cliente);
     EXPECT_TRUE(fs::exists(preparacion / "plan")) << preparacion;
     auto aMedias = Estado();
@@ -377,6 +375,45 @@ TEST_F(Interrupcion, BeforeThePlanGoesEveryNewFileIsInPlace)
     ::kill(pid, SIGCONT);
     EXPECT_EQ(Esperar(pid).codigo, 0);
     EXPECT_EQ(Estado(), nuevo);
+}
+
+// A patch that fails part-way, whose rollback cannot put an old file back,
+// or whose move failed in a way that does not tell whether it was done: the
+// staging folder stays, with its plan and every old file it holds, and the
+// extraction fails; the next start puts everything back. A move reported as
+// failed after it was done, where the staged name tells so, is rolled back
+// in the same run.
+TEST_F(Interrupcion, WhatARollbackCannotPutBackOrTellStaysForTheNextStart)
+{
+    struct Caso {
+        const char* nombre;
+        Escenario escenario;
+        const char* shim;
+        bool queda;  // the staging folder stays after the failed extraction
+    } casos[] = {
+        // Datos/b.bin is member 1: its old file is kept as antes-1.
+        {"an old file that cannot be put back", {"", true, false, true}, "ZELVO_FALLA_EN=rename:antes-1:5", true},
+        {"an exchange reported as failed after it was done", {"", false}, "ZELVO_FALLA_TRAS=rename:Lumbra.exe:5",
+         true},
+        {"a rename reported as failed after it was done", {"", false, false, true}, "ZELVO_FALLA_TRAS=rename:c.txt:5",
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Parche(c.escenario);
+        Preparar(c.escenario);
+        const auto viejo = Estado();
+        EXPECT_EQ(ExtraerMatando({archivo.string(), cliente.string()}, 0, Entorno(c.escenario, {c.shim})).codigo, 1);
+        const fs::path preparacion = Preparacion(cliente);
+        if (c.queda) {
+            EXPECT_TRUE(fs::exists(preparacion / "plan")) << preparacion;
+            EXPECT_NE(Estado(), viejo);
+            EXPECT_EQ(Ejecutar({"--recuperar", cliente.string()}, c.escenario, 0).codigo, 0);
+        } else {
+            EXPECT_TRUE(preparacion.empty()) << preparacion;
+        }
+        EXPECT_EQ(Estado(), viejo);
+    }
 }
 
 // A download's body file has no name, also where the file system lacks

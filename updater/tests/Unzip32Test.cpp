@@ -1,4 +1,5 @@
 #include "platform/Placement.h"
+#include "platform/PlacementRecords.h"
 #include "platform/Unzip32.h"
 
 #include "Cliente.h"
@@ -358,6 +359,14 @@ TEST_F(Extraccion, TheProbeFindsNoFoldingOnACaseSensitiveFolder)
     EXPECT_TRUE(fs::is_empty(destino));  // the probe leaves nothing
 }
 
+// A probe that cannot be made tells nothing: the disk is taken to fold.
+TEST_F(Extraccion, AProbeThatCannotBeMadeTakesTheDiskToFold)
+{
+    const CaseFolding folding = ProbeCaseFolding(destino / "falta");
+    EXPECT_TRUE(folding.folds);
+    EXPECT_TRUE(folding.byName);
+}
+
 // A client on a disk that folds case: exFAT through FUSE, which the kernel
 // reports only as "fuseblk", and which numbers a file anew for each spelling
 // it is asked by. Skipped where such a disk cannot be mounted.
@@ -426,6 +435,93 @@ TEST_F(Plegado, EverySpellingThatReachesAFileIsThatFile)
         for (const auto& [ruta, datos] : c.esperado)
             esperado[ruta] = "archivo " + std::to_string(Modo(destino / ruta)) + " " + datos.toStdString();
         EXPECT_EQ(Estado(), esperado);
+    }
+}
+
+// Where the probe's file cannot be made, for whatever reason, the disk is
+// taken to fold: no member spelt in another case reaches the level file, a
+// temporary's name or a staging folder's name. (The extraction runs in a
+// child, whose probe the shim makes fail.)
+TEST_F(Plegado, WhereTheProbeCannotTellTheDiskIsTakenToFold)
+{
+    struct Caso {
+        const char* nombre;
+        int error;  // of the probe's file
+        std::vector<std::pair<QString, QByteArray>> miembros;
+        bool extraido;
+        std::map<std::string, QByteArray> esperado;  // below the client; the rest as it was
+    } casos[] = {
+        {"the level file", EIO, {{QStringLiteral("INIT/UPDATE.INI"), "8"}, {QStringLiteral("otro.txt"), "o"}}, true,
+         {{"otro.txt", "o"}}},
+        {"the level file, too many open files", EMFILE,
+         {{QStringLiteral("init/update.ini"), "8"}, {QStringLiteral("otro.txt"), "o"}}, true, {{"otro.txt", "o"}}},
+        {"a temporary's name", ENOSPC,
+         {{QStringLiteral("otro.txt"), "o"}, {QStringLiteral("Init/.UPDATE.INI.zelvo-abc123"), "8"}}, false, {}},
+        {"a staging folder's name", EACCES,
+         {{QStringLiteral("otro.txt"), "o"}, {QStringLiteral(".DESCOMPRIMIENDO-abc123/x"), "x"}}, false, {}},
+        {"a staging folder's name below", EROFS,
+         {{QStringLiteral("otro.txt"), "o"}, {QStringLiteral("Graficos/.Descomprimiendo-abc123/x"), "x"}}, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove_all(destino);
+        Escribir(destino / "INIT" / "Update.ini", "5\r\n", 0644);
+        Escribir(destino / "Graficos" / "fondo.jpg", "jpg", 0644);
+        auto esperado = Estado();
+        const QByteArray zip = Zip(c.miembros);
+        std::ofstream(archivo, std::ios::binary | std::ios::trunc).write(zip.constData(), zip.size());
+        const Fin fin = ExtraerMatando({archivo.string(), destino.string()}, 0,
+                                       {"ZELVO_FALLA_EN=open:Sonda:" + std::to_string(c.error)});
+        EXPECT_EQ(fin.codigo, c.extraido ? 0 : 1);
+        for (const auto& [ruta, datos] : c.esperado)
+            esperado[ruta] = "archivo " + std::to_string(Modo(destino / ruta)) + " " + datos.toStdString();
+        EXPECT_EQ(Estado(), esperado);
+    }
+}
+
+// The undo tells which moves happened by the names in the staging folder,
+// not by the inode numbers its plan recorded (a disk may number its files
+// anew): a leftover whose numbers all changed is still set right whole. A
+// file exchanged with its old one is told only by numbers: where they tell
+// nothing, nothing is undone or deleted, and the recovery fails.
+TEST(Renumerados, AnUndoTellsMovesByTheirNamesAndKeepsWhatItCannotTell)
+{
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> shim;  // for the run that is killed
+        bool puesto;
+    } casos[] = {
+        {"kept by a link, then renamed over", {"ZELVO_SIN_INTERCAMBIO=1"}, true},
+        {"kept by a copy, then renamed over", {"ZELVO_SIN_INTERCAMBIO=1", "ZELVO_SIN_ENLACES=1"}, true},
+        {"exchanged", {}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir d;
+        const fs::path cliente = fs::path(d.path().toStdString()) / "cliente";
+        const fs::path resto = DejarResto(cliente, fs::path(d.path().toStdString()) / "Parche6.zip", c.shim);
+        ASSERT_FALSE(resto.empty());
+        std::ifstream leido(resto / "plan", std::ios::binary);
+        std::optional<Plan> plan = ParsePlan(std::string(std::istreambuf_iterator<char>(leido), {}));
+        ASSERT_TRUE(plan.has_value());
+        for (StagedFile& f : plan->files)
+            f.inode += ino_t(1) << 40;  // no file has it now
+        std::ofstream(resto / "plan", std::ios::binary | std::ios::trunc) << PlanText(*plan);
+
+        std::map<std::string, std::string> antes, despues;
+        AnotarEstado(cliente, "cliente", antes);
+        std::string error;
+        EXPECT_EQ(RecoverInterrupted(cliente, error), c.puesto) << error;
+        AnotarEstado(cliente, "cliente", despues);
+        if (c.puesto) {
+            std::ostringstream a;
+            a << std::ifstream(cliente / "a.txt", std::ios::binary).rdbuf();
+            EXPECT_EQ(a.str(), "viejo");
+            EXPECT_FALSE(fs::exists(cliente / "b.txt"));
+            EXPECT_FALSE(fs::exists(resto));
+        } else {
+            EXPECT_EQ(despues, antes);
+        }
     }
 }
 
@@ -505,8 +601,7 @@ TEST_F(Restos, AWindowOpenedWhileAnotherUpdatesLeavesThemAlone)
     const std::vector<std::string> abrir{"--abrir", cliente.string()};
     const std::string salida = (fs::path(d.path().toStdString()) / "ventana").string();
     const pid_t pid = Lanzar(ZELVO_VENTANA, abrir, 0, {"ZELVO_PARAR_OCUPADO=1"}, salida);
-    int estado = 0;
-    const bool parada = pid > 0 && ::waitpid(pid, &estado, WUNTRACED) == pid && WIFSTOPPED(estado);
+    const bool parada = Parado(pid);
     EXPECT_TRUE(parada) << "never found the client's lock held";
     AnotarEstado(cliente, "cliente", mientras);
     EXPECT_EQ(mientras, antes);

@@ -43,5 +43,8 @@ int main(int argc, char** argv)
     const Contestador contestador(QMessageBox::No);
     f.Actualizar();
     Imprimir(f);
+    // A stopped update's window stays until it is closed, and Zelvo then
+    // lets the removal of what applied patches replaced end first.
+    f.form->ArchivosReemplazados.Wait();
     std::_Exit(f.finales == 1 ? 0 : 1);
 }

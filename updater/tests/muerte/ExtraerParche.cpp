@@ -1,9 +1,9 @@
-// One extraction, as Zelvo makes it, in a process of its own that a test can
-// kill at any instant: ExtraerParche ARCHIVE TARGET (exit 0 when extracted,
-// 1 when refused), or ExtraerParche --recuperar TARGET (only the recovery),
-// or ExtraerParche --cuerpo FOLDER (a download's body file made there,
-// written and read back: exit 0 when that worked and the folder showed no
-// name meanwhile).
+// One extraction, as Zelvo makes it (its own names kept), in a process of
+// its own that a test can kill at any instant: ExtraerParche ARCHIVE TARGET
+// (exit 0 when extracted, 1 when refused), or ExtraerParche --recuperar
+// TARGET (only the recovery), or ExtraerParche --cuerpo FOLDER (a download's
+// body file made there, written and read back: exit 0 when that worked and
+// the folder showed no name meanwhile).
 #include "platform/Placement.h"
 #include "platform/TemporaryName.h"
 #include "platform/Unzip32.h"
@@ -38,8 +38,12 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "--cuerpo") == 0)
         return Cuerpo(argv[2]);
     std::string error;
-    const bool bien = std::strcmp(argv[1], "--recuperar") == 0 ? RecoverInterrupted(argv[2], error)
-                                                                : ExtractArchive(argv[1], argv[2], error);
+    // As Zelvo extracts: the level file is its own, and beside it and a
+    // download's body it keeps temporaries.
+    const OwnNames propios{{"INIT/Update.ini"}, {"INIT/Update.ini", "INIT/descarga"}};
+    const bool bien = std::strcmp(argv[1], "--recuperar") == 0
+        ? RecoverInterrupted(argv[2], error)
+        : ExtractArchive(argv[1], argv[2], error, nullptr, propios);
     if (!bien)
         std::fprintf(stderr, "%s\n", error.c_str());
     return bien ? 0 : 1;

@@ -87,6 +87,14 @@ inline Fin Esperar(pid_t pid)
     return fin;
 }
 
+// Waits until a child stops (SIGSTOP, as the shim raises it); false when it
+// ended instead (it is then waited for already).
+inline bool Parado(pid_t pid)
+{
+    int estado = 0;
+    return pid > 0 && ::waitpid(pid, &estado, WUNTRACED) == pid && WIFSTOPPED(estado);
+}
+
 inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matarEn,
                           const std::vector<std::string>& extra = {})
 {
@@ -94,12 +102,15 @@ inline Fin ExtraerMatando(const std::vector<std::string>& argumentos, long matar
 }
 
 // Kills extractions of the archive into the target at their first, second…
-// call, each from the client as recovered, until listo() holds after a kill:
-// what that kill left is then in the target. False when it never does.
-inline bool MatarHasta(const std::string& archivo, const std::string& destino, const std::function<bool()>& listo)
+// call (with the shim's switches in extra), each from the client as
+// recovered, until listo() holds after a kill: what that kill left is then
+// in the target. False when it never does.
+inline bool MatarHasta(const std::string& archivo, const std::string& destino, const std::function<bool()>& listo,
+                       const std::vector<std::string>& extra = {})
 {
     for (long n = 1; n < 200; ++n) {
-        if (ExtraerMatando({"--recuperar", destino}, 0).codigo != 0 || !ExtraerMatando({archivo, destino}, n).matado)
+        if (ExtraerMatando({"--recuperar", destino}, 0).codigo != 0
+            || !ExtraerMatando({archivo, destino}, n, extra).matado)
             return false;
         if (listo())
             return true;
@@ -110,8 +121,9 @@ inline bool MatarHasta(const std::string& archivo, const std::string& destino, c
 // What a Zelvo killed half-way through a patch leaves in a client folder:
 // its a.txt ("viejo") already replaced by "nuevo", b.txt not yet placed, and
 // the staging folder, which is returned (empty when no kill left that). The
-// patch is written to archivo.
-inline std::filesystem::path DejarResto(const std::filesystem::path& carpeta, const std::filesystem::path& archivo)
+// patch is written to archivo; extra holds the shim's switches for the run.
+inline std::filesystem::path DejarResto(const std::filesystem::path& carpeta, const std::filesystem::path& archivo,
+                                        const std::vector<std::string>& extra = {})
 {
     namespace fs = std::filesystem;
     fs::create_directories(carpeta);
@@ -122,7 +134,7 @@ inline std::filesystem::path DejarResto(const std::filesystem::path& carpeta, co
         std::ostringstream a;
         a << std::ifstream(carpeta / "a.txt", std::ios::binary).rdbuf();
         return a.str() == "nuevo";
-    });
+    }, extra);
     fs::path resto;
     for (const auto& e : fs::directory_iterator(carpeta))
         if (IsStagingName(e.path().filename().string()))

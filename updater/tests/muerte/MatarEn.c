@@ -19,7 +19,9 @@
 // ZELVO_PARAR_ANTES=CALL:SUFFIX stops the process (SIGSTOP) just before the
 // first such call, once. ZELVO_FALLA_EN=CALL:SUFFIX:E makes every such call
 // fail with the error number E without making it; for open, only one with
-// O_CREAT fails so. ZELVO_PARAR_OCUPADO=N stops the process just after its
+// O_CREAT fails so. ZELVO_FALLA_TRAS=rename:SUFFIX:E makes such a rename
+// fail with E after it was made (as a network file system may report a
+// rename it did). ZELVO_PARAR_OCUPADO=N stops the process just after its
 // N-th flock that the real flock failed with EWOULDBLOCK (another holds the
 // lock), before that result is returned.
 #define _GNU_SOURCE
@@ -49,7 +51,7 @@ struct Regla {
     int error;
 };
 
-static struct Regla parada, fallo;
+static struct Regla parada, fallo, tardio;
 static int parado;
 static const char* flockEn;
 static long ocupadoEn, ocupados;
@@ -90,6 +92,7 @@ __attribute__((constructor)) static void Iniciar(void)
     }
     parada = Leer("ZELVO_PARAR_ANTES", 0);
     fallo = Leer("ZELVO_FALLA_EN", 1);
+    tardio = Leer("ZELVO_FALLA_TRAS", 1);
     flockEn = getenv("ZELVO_FALLA_FLOCK_EN");
     const char* o = getenv("ZELVO_PARAR_OCUPADO");
     ocupadoEn = o ? atol(o) : 0;
@@ -131,6 +134,15 @@ static int Antes(enum Clase clase, const char* a, const char* b)
     return Falla(clase, a, b);
 }
 
+// A rename made, reported as failed when wanted.
+static int Hecho(const char* a, const char* b, int resultado)
+{
+    if (resultado != 0 || !Aplica(&tardio, RENOMBRAR, a, b))
+        return resultado;
+    errno = tardio.error;
+    return -1;
+}
+
 static void Contar(void)
 {
     if (limite > 0 && ++llamadas == limite)
@@ -161,7 +173,7 @@ int rename(const char* a, const char* b)
         return -1;
     Contar();
     Despacio();
-    return REAL(rename)(a, b);
+    return Hecho(a, b, REAL(rename)(a, b));
 }
 
 int renameat(int da, const char* a, int db, const char* b)
@@ -170,7 +182,7 @@ int renameat(int da, const char* a, int db, const char* b)
         return -1;
     Contar();
     Despacio();
-    return REAL(renameat)(da, a, db, b);
+    return Hecho(a, b, REAL(renameat)(da, a, db, b));
 }
 
 int renameat2(int da, const char* a, int db, const char* b, unsigned int flags)
@@ -183,7 +195,7 @@ int renameat2(int da, const char* a, int db, const char* b, unsigned int flags)
     }
     Contar();
     Despacio();
-    return REAL(renameat2)(da, a, db, b, flags);
+    return Hecho(a, b, REAL(renameat2)(da, a, db, b, flags));
 }
 
 // Whether the descriptor's path starts with the prefix.
