@@ -169,6 +169,32 @@ public:
         return r;
     }
 
+    // Twenty files in the client, R/f000 to R/f019, and the members of a
+    // patch that replaces each.
+    std::vector<std::pair<QString, QByteArray>> VeinteReemplazados() const
+    {
+        std::vector<std::pair<QString, QByteArray>> miembros;
+        QDir(cliente.Carpeta()).mkpath(QStringLiteral("R"));
+        for (int i = 0; i < 20; ++i) {
+            const QString nombre = QStringLiteral("R/f%1").arg(i, 3, 10, QLatin1Char('0'));
+            cliente.Escribir(nombre, "viejo " + nombre.toLatin1());
+            miembros.emplace_back(nombre, "nuevo " + nombre.toLatin1());
+        }
+        return miembros;
+    }
+
+    // Patch 6, of these members, was fetched once and applied whole, its
+    // level recorded, and nothing of the update's is left.
+    void ExpectParche6UnaVez(const std::vector<std::pair<QString, QByteArray>>& miembros) const
+    {
+        for (const auto& [nombre, datos] : miembros)
+            EXPECT_EQ(cliente.Leer(nombre), datos) << nombre.toStdString();
+        EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
+        EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(Preparacion().isEmpty());
+        EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+    }
+
     // The staging folders in the client folder.
     QStringList Preparacion() const
     {
@@ -600,12 +626,7 @@ TEST_F(Actualizacion, ASecondZelvoWaitsWhileTheFirstUpdates)
     EXPECT_EQ(Log(), (std::vector<QString>{kBuscando, kActualizado}));
     EXPECT_GT(latidos, 10);
     EXPECT_EQ(f->finales, 1);
-    for (const auto& [nombre, datos] : miembros)
-        EXPECT_EQ(cliente.Leer(nombre), datos) << nombre.toStdString();
-    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
-    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(Preparacion().isEmpty());
-    EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+    ExpectParche6UnaVez(miembros);
 }
 
 // Two Zelvos started and pressed at once: one updates, the other then finds
@@ -613,9 +634,9 @@ TEST_F(Actualizacion, ASecondZelvoWaitsWhileTheFirstUpdates)
 TEST_F(Actualizacion, TwoZelvosPressedAtOnceApplyThePatchOnce)
 {
     Servir(QStringLiteral("6"));
-    const QByteArray grande(4 << 20, 'g');
-    servidor->Publicar(QStringLiteral("Parche6.zip"),
-                       Zip({{QStringLiteral("grande.bin"), grande}, {QStringLiteral("seis.txt"), "6"}}, true));
+    const std::vector<std::pair<QString, QByteArray>> miembros{{QStringLiteral("grande.bin"), QByteArray(4 << 20, 'g')},
+                                                               {QStringLiteral("seis.txt"), "6"}};
+    servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros, true));
     const auto uno = OtroZelvo({"ZELVO_LENTO_MS=50"});
     const auto otro = OtroZelvo({"ZELVO_LENTO_MS=50"});
     const auto [log1, terminado1, errores1] = Terminado(uno);
@@ -626,12 +647,7 @@ TEST_F(Actualizacion, TwoZelvosPressedAtOnceApplyThePatchOnce)
     EXPECT_TRUE((log1 == alDia) != (log2 == alDia)) << "one of them finds the client up to date";
     for (const auto& log : {log1, log2})
         EXPECT_EQ(log.back(), kActualizado);
-    EXPECT_EQ(cliente.Leer(QStringLiteral("grande.bin")), grande);
-    EXPECT_EQ(cliente.Leer(QStringLiteral("seis.txt")), "6");
-    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
-    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(Preparacion().isEmpty());
-    EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+    ExpectParche6UnaVez(miembros);
 }
 
 // Where the client's file system offers no locks at all, the user's own lock
@@ -705,13 +721,7 @@ TEST_F(Actualizacion, WithoutLocksTheUpdateStillApplies)
 TEST_F(Actualizacion, WithoutLocksASecondZelvoLeavesTheFirstsUpdateAlone)
 {
     Servir(QStringLiteral("6"));
-    std::vector<std::pair<QString, QByteArray>> miembros;
-    QDir(cliente.Carpeta()).mkpath(QStringLiteral("R"));
-    for (int i = 0; i < 20; ++i) {
-        const QString nombre = QStringLiteral("R/f%1").arg(i, 3, 10, QLatin1Char('0'));
-        cliente.Escribir(nombre, "viejo");
-        miembros.emplace_back(nombre, "nuevo " + nombre.toLatin1());
-    }
+    std::vector<std::pair<QString, QByteArray>> miembros = VeinteReemplazados();
     for (int i = 0; i < 5; ++i)
         miembros.emplace_back(QStringLiteral("N/n%1").arg(i), QByteArray::number(i));
     servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros));
@@ -742,12 +752,7 @@ TEST_F(Actualizacion, WithoutLocksASecondZelvoLeavesTheFirstsUpdateAlone)
     EXPECT_EQ(log1.back(), kActualizado);
     EXPECT_TRUE(terminado2) << errores2;
     EXPECT_EQ(log2, (std::vector<QString>{kBuscando, kActualizado}));
-    for (const auto& [nombre, datos] : miembros)
-        EXPECT_EQ(cliente.Leer(nombre), datos) << nombre.toStdString();
-    EXPECT_EQ(cliente.Leer(QStringLiteral("INIT/Update.ini")), "6\r\n");
-    EXPECT_TRUE(RestosEnInit().isEmpty()) << RestosEnInit().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(Preparacion().isEmpty());
-    EXPECT_EQ(servidor->Peticiones(3).count(Peticion(QStringLiteral("Parche6.zip"))), 1);
+    ExpectParche6UnaVez(miembros);
 }
 
 // Whatever stands where the archive is saved, left there by anyone, is
@@ -1130,13 +1135,7 @@ protected:
 TEST_F(ActualizacionEnExfat, AFailingPatchIsRolledBackThoughTheDiskNumbersItsFilesAnew)
 {
     Servir(QStringLiteral("6"));
-    std::vector<std::pair<QString, QByteArray>> miembros;
-    QDir(cliente.Carpeta()).mkpath(QStringLiteral("R"));
-    for (int i = 0; i < 20; ++i) {
-        const QString nombre = QStringLiteral("R/f%1").arg(i, 3, 10, QLatin1Char('0'));
-        cliente.Escribir(nombre, "viejo " + nombre.toLatin1());
-        miembros.emplace_back(nombre, "nuevo");
-    }
+    std::vector<std::pair<QString, QByteArray>> miembros = VeinteReemplazados();
     miembros.emplace_back(QString(300, QLatin1Char('x')), "largo");  // too long a name for the disk
     servidor->Publicar(QStringLiteral("Parche6.zip"), Zip(miembros));
     std::map<std::string, std::string> antes, despues;
@@ -1144,7 +1143,7 @@ TEST_F(ActualizacionEnExfat, AFailingPatchIsRolledBackThoughTheDiskNumbersItsFil
 
     const auto zelvo = OtroZelvo({"ZELVO_PARAR_ANTES=rename:xxxxxxxxxx"});
     const bool parado = Parado(zelvo.first);
-    const bool movidos = parado && cliente.Leer(QStringLiteral("R/f019")) == "nuevo";
+    const bool movidos = parado && cliente.Leer(QStringLiteral("R/f019")) == "nuevo R/f019";
     std::string razon;
     const bool vaciadas = parado && VaciarCaches(razon);
     if (parado)
