@@ -36,12 +36,6 @@ std::string Reason(const char* what, const fs::path& p)
     return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
 }
 
-bool Exists(const fs::path& p)
-{
-    struct stat st;
-    return ::lstat(p.c_str(), &st) == 0;
-}
-
 // A regular file's bytes, or nothing when there is none; one longer than
 // maximum is cut there.
 std::optional<std::string> ReadFile(const fs::path& p, std::size_t maximum = std::string::npos)
@@ -109,14 +103,24 @@ bool RecordIdentity(int folder, const fs::path& path, std::string& identity, std
 }
 
 // The identity of a staging folder that Zelvo made and recorded; empty for
-// any other folder of a staging folder's name.
-std::string RecordedIdentity(int folder, const fs::path& path)
+// any other folder of a staging folder's name, nothing when it cannot be
+// told (the folder or its record cannot be read).
+std::optional<std::string> IdentityFound(int folder, const fs::path& path)
 {
     const std::string identity = Identity(folder);
+    if (identity.empty())
+        return std::nullopt;
     const std::optional<std::string> text = ReadFile(path / kIdentityFile, kIdentityMaximum);
-    if (identity.empty() || !text || *text != IdentityRecord(identity))
+    if (!text && errno != ENOENT)
+        return std::nullopt;
+    if (!text || *text != IdentityRecord(identity))
         return std::string();
     return identity;
+}
+
+std::string RecordedIdentity(int folder, const fs::path& path)
+{
+    return IdentityFound(folder, path).value_or(std::string());
 }
 
 // Written whole beside its name and renamed over it: a reader finds the old
@@ -165,13 +169,15 @@ bool NoLocks(int error)
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Locks a staging folder for this process; -1 when it cannot be opened or
-// another process holds it.
+// Locks a staging folder for this process; -1 (errno telling why) when it
+// cannot be opened or another process holds it.
 int LockFolder(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLocks(errno)) {
+        const int why = errno;
         ::close(fd);
+        errno = why;
         return -1;
     }
     return fd;
@@ -685,7 +691,10 @@ bool Staging::Remove()
     if (kept)
         return false;
     const fs::path planFile = folders[0] / kPlanFile;
-    if (Exists(planFile)) {
+    const Seen planned = Look(planFile);
+    if (!planned.known)
+        return false;  // whether there is still something to undo cannot be told
+    if (planned.there) {
         const std::optional<std::string> text = ReadFile(planFile);
         const std::optional<Plan> plan = text ? ParsePlan(*text) : std::nullopt;
         // A plan that does not name this folder first was not written for it
@@ -869,22 +878,46 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
     bool good = true;
     std::error_code ec;
     std::vector<fs::path> found;
+    // What cannot be read may hide a half-placed patch: the update must not
+    // go on over it.
+    auto untold = [&](const std::string& why) {
+        if (good)
+            error = why;
+        good = false;
+    };
     for (fs::directory_iterator i(target, ec), end; !ec && i != end; i.increment(ec)) {
-        std::error_code ignored;
-        if (IsStagingName(i->path().filename().string()) && i->is_directory(ignored) && !i->is_symlink(ignored))
+        if (!IsStagingName(i->path().filename().string()))
+            continue;
+        std::error_code kind;
+        const bool folder = i->is_directory(kind) && !i->is_symlink(kind);
+        if (kind)
+            untold("cannot read " + i->path().string() + ": " + kind.message());
+        else if (folder)
             found.push_back(i->path());
     }
+    if (ec)
+        untold("cannot list " + target.string() + ": " + ec.message());
     for (const fs::path& main : found) {
         const int lock = LockFolder(main);
-        if (lock < 0)
-            continue;  // gone, or its extraction is still removing what it replaced
+        if (lock < 0) {
+            // Gone, or its extraction is still removing what it replaced.
+            if (errno != ENOENT && errno != ENOTDIR && errno != EWOULDBLOCK)
+                untold(Reason("cannot open", main));
+            continue;
+        }
         const std::optional<FolderId> claim = Claimed().Take(lock, false);
         if (!claim) {
             ::close(lock);  // this process is removing what it replaced
             continue;
         }
-        std::string identity = RecordedIdentity(lock, main);
-        if (identity.empty()) {
+        std::optional<std::string> identity = IdentityFound(lock, main);
+        if (!identity) {
+            untold(Reason("cannot read", main / kIdentityFile));
+            Claimed().Release(*claim);
+            ::close(lock);
+            continue;
+        }
+        if (identity->empty()) {
             // Not one Zelvo made, nor anything it planned: left as it is,
             // unless a kill before its identity was whole left it so.
             RemoveIfUnrecorded(main);
@@ -894,7 +927,7 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
         }
         std::unique_ptr<Staging> staging(new Staging(target, main, lock));
         staging->claim = claim;
-        staging->identities[0] = std::move(identity);
+        staging->identities[0] = std::move(*identity);
         const std::optional<std::string> text = ReadFile(main / kRootsFile);
         if (const auto roots = text ? ParseRoots(*text) : std::nullopt) {
             for (const fs::path& r : *roots) {
@@ -908,10 +941,8 @@ bool RecoverInterrupted(const ClientLock&, const fs::path& target, std::string& 
                     ::close(fd);
             }
         }
-        if (!staging->Remove()) {
-            error = "cannot put back the files of an interrupted update in " + main.string();
-            good = false;
-        }
+        if (!staging->Remove())
+            untold("cannot put back the files of an interrupted update in " + main.string());
     }
     return good;
 }

@@ -9,18 +9,24 @@
 // time, the inode of the folder it lies in). Before the first move a plan in
 // the main staging folder records the identities of all of them and every
 // folder and file the placement adds, each file with the inode of its staged
-// copy: from the file system alone it can then be told, at any instant, which
-// moves have happened. A replaced file is exchanged with its staged copy in
-// one call where the file system allows it (so the old file lands in the
-// staging folder); elsewhere it is linked (or copied) there first. A
-// completed placement removes its plan first: then there is nothing to undo,
-// and the staging folders only hold the old files.
+// copy and how it goes in. A replaced file is exchanged with its staged copy
+// in one call where the file system allows it (so the old file lands in the
+// staging folder); elsewhere it is linked (or copied) there first, as
+// "antes-" and its staged name, and then renamed over. From the names in the
+// staging folder it can then be told, at any instant, which moves have
+// happened; only an exchange needs the inode numbers, which some file
+// systems change (a FUSE disk after its caches are dropped). A placement
+// that fails puts back what it remembers moving. A completed placement
+// removes its plan first: then there is nothing to undo, and the staging
+// folders only hold the old files.
 //
 // Whoever finds a staging folder that is not in use (its lock is free) and
 // that Zelvo made (its recorded identity is its own) puts back what its plan
 // says was moved, if the plan was written for these very folders, and
 // removes it, so that the client is all old again. Nothing an undo may still
-// need is deleted before the undo is done: a plan that names a folder which
+// need is deleted before the undo is done, and where it cannot tell whether a
+// file was moved, or cannot put its old file back, everything stays for a
+// later start (or a hand) to set right. A plan that names a folder which
 // cannot be reached now (a disk not yet mounted) keeps every folder for a
 // later start, and a plan not written for that folder keeps all of it. The
 // main staging folder, with its record of the others, goes last. Any other

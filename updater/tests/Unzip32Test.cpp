@@ -573,6 +573,23 @@ TEST_F(Restos, OnlyStagingFoldersZelvoMadeHereAreRemoved)
     EXPECT_EQ(despues, esperado);
 }
 
+// A staging folder whose record cannot be read (an input/output error) may
+// hold a half-placed patch: nothing is undone or removed, and the recovery
+// fails, so that no update goes on over it. Once it reads, it is set right.
+TEST_F(Restos, ALeftoverThatCannotBeReadIsKeptAndStopsTheUpdate)
+{
+    std::map<std::string, std::string> antes, despues;
+    AnotarEstado(cliente, "cliente", antes);
+    EXPECT_EQ(ExtraerMatando({"--recuperar", cliente.string()}, 0, {"ZELVO_FALLA_EN=read:/identidad:5"}).codigo, 1);
+    AnotarEstado(cliente, "cliente", despues);
+    EXPECT_EQ(despues, antes);
+    EXPECT_EQ(ExtraerMatando({"--recuperar", cliente.string()}, 0).codigo, 0);
+    std::ostringstream a;
+    a << std::ifstream(cliente / "a.txt", std::ios::binary).rdbuf();
+    EXPECT_EQ(a.str(), "viejo");
+    EXPECT_FALSE(fs::exists(propia));
+}
+
 // A staging folder Zelvo made, whose plan was replaced by another leftover's:
 // that plan cannot undo anything here, and what the folder keeps may still be
 // needed by the plan it lost. Nothing of it is deleted, nothing in the

@@ -14,7 +14,8 @@
 // By the kind of call and the end of a path it is given (CALL:SUFFIX):
 // CALL is rename (rename, renameat, renameat2), unlink (unlink, unlinkat),
 // open (an open, open64, openat or openat64 with O_CREAT or O_TMPFILE),
-// mkdir, rmdir or link (link, linkat); SUFFIX must end one of its path
+// mkdir, rmdir, link (link, linkat) or read (an open that creates nothing,
+// for ZELVO_FALLA_EN only); SUFFIX must end one of its path
 // arguments, either one of a rename or a link (remove is none of them).
 // ZELVO_PARAR_ANTES=CALL:SUFFIX stops the process (SIGSTOP) just before the
 // first such call, once. ZELVO_FALLA_EN=CALL:SUFFIX:E makes every such call
@@ -42,7 +43,7 @@ static long limite;
 static int senal = SIGKILL;
 static long llamadas;
 
-enum Clase { NINGUNA, RENOMBRAR, BORRAR, CREAR, HACER_CARPETA, QUITAR_CARPETA, ENLAZAR };
+enum Clase { NINGUNA, RENOMBRAR, BORRAR, CREAR, HACER_CARPETA, QUITAR_CARPETA, ENLAZAR, LEER };
 
 // A kind of call and the end of a path it is given.
 struct Regla {
@@ -60,7 +61,7 @@ static long ocupadoEn, ocupados;
 // kind when the variable is missing or malformed.
 static struct Regla Leer(const char* variable, int conError)
 {
-    static const char* const nombres[] = {"rename", "unlink", "open", "mkdir", "rmdir", "link"};
+    static const char* const nombres[] = {"rename", "unlink", "open", "mkdir", "rmdir", "link", "read"};
     struct Regla r = {NINGUNA, "", 0};
     const char* v = getenv(variable);
     const char* dos = v ? strchr(v, ':') : NULL;
@@ -311,6 +312,8 @@ static int Crea(const char* a, int banderas)
 {
     if ((banderas & O_CREAT) || (banderas & O_TMPFILE) == O_TMPFILE)
         Parar(CREAR, a, NULL);
+    else
+        return Falla(LEER, a, NULL);
     return (banderas & O_CREAT) && Falla(CREAR, a, NULL);
 }
 
