@@ -310,7 +310,6 @@ bool Undo(const Plan& plan, const fs::path& target, const std::vector<fs::path>&
         const fs::path kept = KeptName(folder, *f);
         const Step step = Decide(*f, Look(staged), Look(kept), Look(destination));
         if (step == Step::CannotTell) {
-            errno = 0;
             if (good)
                 error = "cannot tell whether " + destination.string() + " was replaced";
             good = false;

@@ -144,8 +144,8 @@ std::optional<Plan> ParsePlan(std::string text)
             unsigned long long root = 0, inode = 0;
             fs::path name;
             if (!r.Number(root) || root >= roots || !r.Number(inode) || inode > std::numeric_limits<ino_t>::max()
-                || !(earlier || r.WayOf(f.way)) || !r.Path(name) || !r.Literal(" ") || !r.Path(f.relative) || !r.Literal("\n")
-                || name.has_parent_path())
+                || !(earlier || r.WayOf(f.way)) || !r.Path(name) || !r.Literal(" ") || !r.Path(f.relative)
+                || !r.Literal("\n") || name.has_parent_path())
                 return std::nullopt;
             f.root = int(root);
             f.inode = ino_t(inode);

@@ -367,6 +367,22 @@ TEST_F(Extraccion, AProbeThatCannotBeMadeTakesTheDiskToFold)
     EXPECT_TRUE(folding.byName);
 }
 
+// A disk that does not fold case, taken to because its probe cannot be made
+// (in a child, whose probe the shim makes fail): a member goes to the folder
+// it names as written, not to one that differs from it only in case.
+TEST_F(Extraccion, WhereTheProbeCannotTellANameHeldAsWrittenIsKept)
+{
+    Escribir(destino / "Datos" / "a.txt", "Datos", 0644);
+    Escribir(destino / "datos" / "a.txt", "datos", 0644);
+    for (const char* carpeta : {"datos", "Datos"}) {
+        SCOPED_TRACE(carpeta);
+        const QByteArray zip = Zip({{QString::fromLatin1(carpeta) + QStringLiteral("/a.txt"), "nuevo"}});
+        std::ofstream(archivo, std::ios::binary | std::ios::trunc).write(zip.constData(), zip.size());
+        EXPECT_EQ(ExtraerMatando({archivo.string(), destino.string()}, 0, {"ZELVO_FALLA_EN=open:Sonda:5"}).codigo, 0);
+        EXPECT_EQ(Leer(destino / carpeta / "a.txt"), "nuevo");
+    }
+}
+
 // A client on a disk that folds case: exFAT through FUSE, which the kernel
 // reports only as "fuseblk", and which numbers a file anew for each spelling
 // it is asked by. Skipped where such a disk cannot be mounted.
@@ -587,6 +603,36 @@ TEST_F(Restos, ALeftoverThatCannotBeReadIsKeptAndStopsTheUpdate)
     std::ostringstream a;
     a << std::ifstream(cliente / "a.txt", std::ios::binary).rdbuf();
     EXPECT_EQ(a.str(), "viejo");
+    EXPECT_FALSE(fs::exists(propia));
+}
+
+// A leftover of an earlier build, whose plan records no way of moving, is
+// still set right: the inode numbers tell, as they did then.
+TEST_F(Restos, APlanOfAnEarlierBuildIsStillUndone)
+{
+    std::ifstream leido(propia / "plan", std::ios::binary);
+    const std::optional<Plan> plan = ParsePlan(std::string(std::istreambuf_iterator<char>(leido), {}));
+    ASSERT_TRUE(plan.has_value());
+    // As that build wrote it: another header, no way after a file's inode.
+    std::istringstream lineas(PlanText(*plan));
+    std::string anterior;
+    for (std::string linea; std::getline(lineas, linea);) {
+        if (linea.starts_with("zelvo-plan "))
+            linea = "zelvo-plan 2";
+        else if (linea.starts_with("F "))
+            linea.erase(linea.find(' ', linea.find(' ', 2) + 1) + 1, 2);
+        anterior += linea + "\n";
+    }
+    const std::optional<Plan> leidoAnterior = ParsePlan(anterior);
+    ASSERT_TRUE(leidoAnterior && leidoAnterior->files.size() == plan->files.size()) << anterior;
+    EXPECT_EQ(leidoAnterior->files.front().way, Way::Unknown);
+    std::ofstream(propia / "plan", std::ios::binary | std::ios::trunc) << anterior;
+    std::string error;
+    EXPECT_TRUE(RecoverInterrupted(cliente, error)) << error;
+    std::ostringstream a;
+    a << std::ifstream(cliente / "a.txt", std::ios::binary).rdbuf();
+    EXPECT_EQ(a.str(), "viejo");
+    EXPECT_FALSE(fs::exists(cliente / "b.txt"));
     EXPECT_FALSE(fs::exists(propia));
 }
 
